@@ -1,0 +1,23 @@
+#include <QApplication>
+#include <QDir>
+
+#include "window/Files.h"
+#include "window/qt/DeskWindow.h"
+#include "window/qt/Fonts.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("deskpool"));
+    pool::InstallFonts();
+
+    const std::filesystem::path exeFolder = QCoreApplication::applicationDirPath().toStdString();
+    pool::SetProgramFolder(pool::ChooseProgramFolder(exeFolder, qEnvironmentVariable("XDG_DATA_HOME").toStdString(),
+                                                     QDir::homePath().toStdString()));
+    std::error_code error;
+    std::filesystem::create_directories(pool::ProgramFolder(), error);
+
+    pool::DeskWindow window;
+    pool::CreateGameFolders();
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,7 @@
+#include "table/GameState.h"
+
+namespace pool {
+
+GameState game;
+
+} // namespace pool

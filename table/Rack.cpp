@@ -1,0 +1,157 @@
+#include "table/Rack.h"
+
+#include <string>
+
+#include "table/GameState.h"
+#include "window/Desk.h"
+#include "window/Precision.h"
+#include "window/Screen.h"
+
+namespace pool {
+
+namespace {
+
+constexpr std::array<int16_t, kBallCount> kColourRows = {0,  52, 26, 78, 52,  104, 130, 78,
+                                                         26, 52, 104, 130, 78, 130, 104, 26};
+
+// Positions of the rack; x as stored literals, y as offsets from half the
+// table height.
+struct RackPlace {
+    double x;
+    float yOffset;
+};
+constexpr std::array<RackPlace, kBallCount> kRack = {{
+    {120, -13},
+    {500, -13},
+    {522.51666, -26},
+    {522.51666, 0},
+    {545.0333, -13 - 26},
+    {545.0333, -13},
+    {545.0333, -13 + 26},
+    {567.5499, -52},
+    {567.5499, -26},
+    {567.5499, 0},
+    {567.5499, 26},
+    {590.0666, -13 - 52},
+    {590.0666, -13 - 26},
+    {590.0666, -13},
+    {590.0666, -13 + 26},
+    {590.0666, -13 + 52},
+}};
+
+} // namespace
+
+void DrawBall(int i) {
+    DeskPictures& p = desk.pictures;
+    const int x = ToPixel(game.BallX[i]);
+    const int y = ToPixel(game.BallY[i]);
+    BitBlt(p.Oldsonball, 26 * i, 0, 26, 26, p.GreenDesk, x, y, RasterOp::SrcCopy);
+    BitBlt(p.background, x, y, 26, 26, p.blackpicture, 0, 0, RasterOp::SrcAnd);
+    BitBlt(p.background, x, y, 26, 26, p.Sonball, game.BallSpriteX[i], game.BallSpriteY[i], RasterOp::SrcPaint);
+}
+
+void EraseBall(int i) {
+    DeskPictures& p = desk.pictures;
+    BitBlt(p.background, ToPixel(game.BallX[i]), ToPixel(game.BallY[i]), 26, 26, p.Oldsonball, 26 * i, 0,
+           RasterOp::SrcCopy);
+}
+
+void ShowShooter() {
+    const bool a = game.Shooter == "A";
+    desk.Image1Top = a ? kMarkerTopA : kMarkerTopB;
+    desk.BottomBar[0] = "当前击球手：" + (a ? game.PlayerAName : game.PlayerBName);
+}
+
+void ShowScoreDigits(bool playerA, int round, int score) {
+    const std::string text = std::to_string(score);
+    int tens = 0, units = 0;
+    if (text.size() == 1) {
+        units = text[0] - '0';
+    } else if (text.size() == 2 && text[0] != '-') {
+        tens = text[0] - '0';
+        units = text[1] - '0';
+    } else {
+        return; // a longer text leaves both pictures as they are
+    }
+    if (units < 0 || units > 9)
+        return;
+    (playerA ? desk.ScoreA1 : desk.ScoreB1)[round] = tens;
+    (playerA ? desk.ScoreA2 : desk.ScoreB2)[round] = units;
+}
+
+void StartRound() {
+    Screen& screen = TheScreen();
+    // 1. Name labels.
+    desk.manname01 = {game.PlayerAName, game.PlayerAName, game.PlayerBName, game.PlayerBName};
+    // 2.
+    game.ShotRunning = false;
+    for (int i = 0; i < kBallCount; ++i) {
+        game.BallSpeed[i] = 0;
+        game.BallAtRest[i] = "Yes";
+    }
+    // 3. Colours and random start frames (never frame 182).
+    for (int i = 0; i < kBallCount; ++i) {
+        game.BallSpriteY[i] = kColourRows[i];
+        screen.SeedRandomFromClock();
+        game.BallSpriteX[i] = static_cast<int16_t>(static_cast<int>(screen.Random() * 7) * 26);
+    }
+    // 4.
+    game.GameActive = true;
+    if (game.RoundNo >= 1) {
+        // 5. The next round; the winner of the last one breaks, A on a draw.
+        game.RoundNo = static_cast<int16_t>(game.RoundNo + 1);
+        desk.BottomBar[1] = "局数：第" + std::to_string(game.RoundNo) + "局";
+        game.Shooter = game.ScoreB > game.ScoreA ? "B" : "A";
+        ShowShooter();
+    } else {
+        // 6. A new match.
+        game.RoundNo = 1;
+        desk.BottomBar[1] = "局数：第1局";
+        desk.BottomBar[0] = "当前击球手：" + game.PlayerAName;
+        for (int k = 0; k < kRoundCount; ++k) {
+            desk.ScoreA1[k] = desk.ScoreA2[k] = desk.ScoreB1[k] = desk.ScoreB2[k] = 0;
+            game.RoundScoresA[k] = game.RoundScoresB[k] = 0;
+        }
+        game.Shooter = "A";
+        desk.Image1Top = kMarkerTopA;
+    }
+    // 7.
+    game.ScoreA = game.ScoreB = 0;
+    game.PottedCount = 0;
+    game.PottedThisShot = false;
+    game.CueInHand = false;
+    // 8.-10. The fresh rack on the empty table.
+    DeskPictures& p = desk.pictures;
+    BitBlt(p.background, 0, 0, kTableWidth, kTableHeight, p.GreenDesk, 0, 0, RasterOp::SrcCopy);
+    const float halfHeight = static_cast<float>(kTableHeight) / 2;
+    for (int i = 0; i < kBallCount; ++i) {
+        game.BallX[i] = kRack[i].x;
+        game.BallY[i] = static_cast<double>(halfHeight + kRack[i].yOffset);
+    }
+    for (int i = 0; i < kBallCount; ++i)
+        DrawBall(i);
+    // 11.
+    screen.Repaint(RepaintArea::Table);
+    p.deskcopy = p.background;
+    // 12. Aim defaults; no route line until the first aiming key.
+    game.AimOriginX = game.BallX[0] + 13;
+    game.AimOriginY = game.BallY[0] + 13;
+    game.AimAngle = 1.0;
+    game.AimStep = 3.0;
+    game.AimLineLength = 360;
+    // 13.
+    SetPrecision(Precision::Low);
+    // 14.
+    game.KeyPhase = "Select";
+    game.PowerValue = 0;
+    game.PowerDirection = "Right";
+    // 15.
+    for (int i = 0; i < kBallCount; ++i) {
+        game.BallVX[i] = 0;
+        game.BallVY[i] = 0;
+        game.BallSpeed[i] = 0;
+    }
+    screen.Repaint(RepaintArea::Everything);
+}
+
+} // namespace pool

@@ -1,0 +1,20 @@
+#pragma once
+// Racking a round and the drawing steps that put a ball on the table picture.
+
+namespace pool {
+
+// Saves the empty table under ball i into its Oldsonball cell, then stamps the
+// mask (AND) and the ball's sprite (OR) onto background at the ball's place.
+void DrawBall(int i);
+// Puts the saved empty-table pixels back under ball i.
+void EraseBall(int i);
+
+// Racks the sixteen balls, draws them and resets the round; starts a whole new
+// match when RoundNo is 0, otherwise the next round with the winner breaking.
+void StartRound();
+
+// Shows the shooter's marker, status field and the digit pictures of one score.
+void ShowShooter();
+void ShowScoreDigits(bool playerA, int round, int score);
+
+} // namespace pool

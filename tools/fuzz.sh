@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs one fuzz target with libFuzzer for a given number of seconds:
+#   bash tools/fuzz.sh progress_reader 60
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?fuzz target name, e.g. progress_reader}
+seconds=${2:-60}
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPOOL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz --target "fuzz_${target}"
+mkdir -p "fuzz-out/${target}"
+./build-fuzz/fuzz/"fuzz_${target}" -max_total_time="${seconds}" "fuzz-out/${target}" "fuzz/corpus/${target}"

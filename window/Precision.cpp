@@ -1,0 +1,33 @@
+#include "window/Precision.h"
+
+#include "table/GameState.h"
+#include "window/Desk.h"
+#include "window/Screen.h"
+
+namespace pool {
+
+void SetPrecision(Precision precision) {
+    const bool high = precision == Precision::High;
+    const bool middle = precision == Precision::Middle;
+    const bool low = precision == Precision::Low;
+    game.AimStep = high ? 0.2 : middle ? 1.0 : 3.0;
+    desk.Image25 = high ? kFacePressed : kFaceRaised;
+    desk.Image26 = middle ? kFacePressed : kFaceRaised;
+    desk.Image27 = low ? kFacePressed : kFaceRaised;
+    desk.BottomBar[6] = high ? "精度：高" : middle ? "精度：中" : "精度：低";
+    desk.highaimTicked = high;
+    desk.middleaimTicked = middle;
+    desk.lowaimTicked = low;
+    TheScreen().Repaint(RepaintArea::Panel);
+    TheScreen().Repaint(RepaintArea::StatusBar);
+}
+
+void ChooseRouteLength(int position) {
+    static constexpr double kLengths[13] = {323, 62, 120, 240, 450, 550, 650, 750, 850, 950, 1050, 1250, 1500};
+    if (position < 0 || position > 12)
+        return;
+    game.AimLineLength = kLengths[position];
+    desk.Combo1Index = position;
+}
+
+} // namespace pool

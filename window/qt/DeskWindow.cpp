@@ -1,0 +1,388 @@
+#include "window/qt/DeskWindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "table/GameState.h"
+#include "window/Desk.h"
+#include "window/Precision.h"
+#include "window/qt/Fonts.h"
+#include "window/qt/QtScreen.h"
+
+namespace pool {
+
+namespace {
+
+QImage View(const Surface& surface) {
+    // Wraps the surface's pixels without a copy; valid while the surface lives.
+    return QImage(reinterpret_cast<const uchar*>(surface.Data()), surface.Width(), surface.Height(),
+                  surface.BytesPerLine(), QImage::Format_RGB32);
+}
+
+QColor FromColorRef(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// A label at its top-left place, as the window's labels are laid out.
+void DrawLabel(QPainter& p, int x, int y, const QString& text, const QColor& colour) {
+    p.setPen(colour);
+    const QFontMetrics fm(p.font());
+    p.drawText(QRect(x, y, fm.horizontalAdvance(text) + 4, fm.height() + 2), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
+void DrawShadowed(QPainter& p, int x, int y, const QString& text, const QColor& shadow) {
+    DrawLabel(p, x, y, text, shadow);
+    DrawLabel(p, x + 1, y + 1, text, Qt::white);
+}
+
+// A thin sunken frame: grey top and left, white bottom and right.
+void SunkenFrame(QPainter& p, const QRect& r) {
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(Qt::white);
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+}
+
+constexpr int kScoreLefts[5][2] = {{263, 283}, {308, 328}, {354, 373}, {399, 418}, {443, 463}};
+constexpr int kStatusLefts[7] = {7, 210, 300, 421, 531, 621, 707};
+const QRect kPrecisionButtons[3] = {QRect(531, 426, 32, 19), QRect(531, 446, 32, 19), QRect(531, 466, 32, 19)};
+
+void PaintMarker(QPainter& p, int top) {
+    // A yellow arrow pointing right at the score row.
+    QPainterPath arrow;
+    arrow.moveTo(-2 + 6, top + 9);
+    arrow.lineTo(-2 + 30, top + 9);
+    arrow.lineTo(-2 + 30, top + 2);
+    arrow.lineTo(-2 + 50, top + 15);
+    arrow.lineTo(-2 + 30, top + 28);
+    arrow.lineTo(-2 + 30, top + 21);
+    arrow.lineTo(-2 + 6, top + 21);
+    arrow.closeSubpath();
+    p.setPen(QPen(QColor(120, 90, 0), 1));
+    p.setBrush(QColor(255, 220, 40));
+    p.drawPath(arrow);
+}
+
+void PaintRowLabel(QPainter& p, int top, const QString& text, const QColor& tint) {
+    const QRect r(60, top, 87, 30);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, tint.lighter(150));
+    g.setColorAt(1, tint);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(g);
+    p.drawRoundedRect(r.adjusted(0, 0, -1, -1), 4, 4);
+    QFont f = p.font();
+    f.setBold(true);
+    p.save();
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, text);
+    p.restore();
+}
+
+void PaintEye(QPainter& p) {
+    const QRect r(494, 427, 34, 59);
+    p.setPen(QColor(90, 90, 90));
+    p.setBrush(QColor(230, 230, 230));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    // An eye above a cross-hair.
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRect(499, 433, 24, 14));
+    p.setBrush(QColor(40, 80, 160));
+    p.drawEllipse(QRect(506, 435, 10, 10));
+    p.setPen(QPen(QColor(180, 0, 0), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRect(501, 455, 20, 20));
+    p.drawLine(511, 452, 511, 478);
+    p.drawLine(498, 465, 524, 465);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- DeskClient
+
+DeskClient::DeskClient(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kWidth, kHeight);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void DeskClient::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const DeskPictures& pics = desk.pictures;
+    p.fillRect(rect(), FromColorRef(desk.windowBackground));
+    p.drawImage(kTableOrigin, View(pics.background));
+
+    // Score panel.
+    SunkenFrame(p, QRect(0, 419, 490, 72));
+    SunkenFrame(p, QRect(492, 419, 76, 72));
+    SunkenFrame(p, QRect(571, 419, 205, 72));
+    PaintMarker(p, desk.Image1Top);
+    PaintRowLabel(p, 426, QStringLiteral("球员一"), QColor(30, 90, 170));
+    PaintRowLabel(p, 458, QStringLiteral("球员二"), QColor(170, 60, 30));
+    const QColor navy(0, 0, 128);
+    DrawLabel(p, 155, 434, QString::fromStdString(desk.manname01[0]), navy);
+    DrawLabel(p, 156, 435, QString::fromStdString(desk.manname01[1]), Qt::white);
+    DrawLabel(p, 155, 467, QString::fromStdString(desk.manname01[2]), navy);
+    DrawLabel(p, 156, 468, QString::fromStdString(desk.manname01[3]), Qt::white);
+    for (int k = 0; k < 5; ++k) {
+        p.drawImage(kScoreLefts[k][0], 424, View(pics.Num[desk.ScoreA1[k]]));
+        p.drawImage(kScoreLefts[k][1], 424, View(pics.Num[desk.ScoreA2[k]]));
+        p.drawImage(kScoreLefts[k][0], 457, View(pics.Num[desk.ScoreB1[k]]));
+        p.drawImage(kScoreLefts[k][1], 457, View(pics.Num[desk.ScoreB2[k]]));
+    }
+    PaintEye(p);
+    p.drawImage(kPrecisionButtons[0].topLeft(), View(pics.H[desk.Image25]));
+    p.drawImage(kPrecisionButtons[1].topLeft(), View(pics.M[desk.Image26]));
+    p.drawImage(kPrecisionButtons[2].topLeft(), View(pics.L[desk.Image27]));
+    const QColor darkGrey(64, 64, 64);
+    DrawShadowed(p, 576, 423, QStringLiteral("力度均衡显示："), darkGrey);
+    DrawLabel(p, 664, 422, QString::fromStdString(desk.StrengthValue[0]), darkGrey);
+    DrawLabel(p, 665, 423, QString::fromStdString(desk.StrengthValue[1]), Qt::white);
+    p.drawImage(576, 444, View(pics.Picture2));
+    DrawShadowed(p, 576, 472, QStringLiteral("自定义线长："), darkGrey);
+
+    // Status bar.
+    for (int i = 0; i < 7; ++i) {
+        const int left = kStatusLefts[i];
+        const int right = i + 1 < 7 ? kStatusLefts[i + 1] - 3 : kWidth - 3;
+        SunkenFrame(p, QRect(left - 3, 495, right - left + 2, 20));
+        DrawLabel(p, left, 497, QString::fromStdString(desk.BottomBar[i]), Qt::black);
+    }
+}
+
+void DeskClient::mousePressEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    const QRectF table(kTableOrigin, QSizeF(kTableWidth, kTableHeight));
+    if (table.contains(pos)) {
+        emit tablePressed(pos.x() - kTableOrigin.x(), pos.y() - kTableOrigin.y());
+        return;
+    }
+    const Precision choices[3] = {Precision::High, Precision::Middle, Precision::Low};
+    for (int i = 0; i < 3; ++i)
+        if (kPrecisionButtons[i].contains(pos.toPoint())) {
+            SetPrecision(choices[i]);
+            return;
+        }
+}
+
+void DeskClient::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
+
+// ---------------------------------------------------------------- DeskWindow
+
+DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_unique<QtScreen>(this)) {
+    setWindowTitle(Caption());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    client_ = new DeskClient(this);
+    combo1_ = new QComboBox(client_);
+    combo1_->setGeometry(654, 468, 80, 20);
+    combo1_->setStyleSheet(QStringLiteral("QComboBox { background: #E0E0E0; }"));
+    for (const char* entry : kRouteLengthEntries)
+        combo1_->addItem(QString::fromUtf8(entry));
+    combo1_->setCurrentIndex(0);
+    connect(combo1_, &QComboBox::activated, this, [this](int position) {
+        ChooseRouteLength(position);
+        client_->setFocus();
+    });
+
+    BuildMenus();
+    SetClientMargins(0, menuBar_->sizeHint().height(), 0, 0);
+
+    // Key preview: the window sees every key before the focused control.
+    qApp->installEventFilter(this);
+
+    SetScreen(screen_.get());
+    LoadDeskPictures(desk);
+    client_->setFocus();
+}
+
+DeskWindow::~DeskWindow() {
+    qApp->removeEventFilter(this);
+    SetScreen(nullptr);
+}
+
+QString DeskWindow::Caption() { return QStringLiteral(" 蓝鲸碧波—桌面台球"); }
+
+QAction* DeskWindow::Action(const QString& name) const { return actions_.value(name, nullptr); }
+
+void DeskWindow::SetClientMargins(int left, int top, int right, int bottom) {
+    client_->move(left, top);
+    if (menuBar_)
+        menuBar_->setGeometry(0, 0, DeskClient::kWidth, top);
+    setFixedSize(left + DeskClient::kWidth + right, top + DeskClient::kHeight + bottom);
+}
+
+void DeskWindow::BuildMenus() {
+    menuBar_ = new QMenuBar(this);
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        bool enabled;
+        bool checkable;
+        bool separatorAfter;
+    };
+    struct Menu {
+        const char* name;
+        const char* caption;
+        std::vector<Item> items;
+        std::vector<int> separatorsBefore;
+    };
+    const std::vector<Menu> menus = {
+        {"rtvfr",
+         "单机游戏(&B)",
+         {{"newgame", "新游戏(&N)", "Ctrl+N", true, false, true},
+          {"openoldgame", "载入以前游戏进度(&O)", "Ctrl+O", true, false, true},
+          {"savegame", "存储当前游戏进度(&S)", "Ctrl+S", true, false, true},
+          {"quit", "退出(&Q)", "Ctrl+Q", false, false, false}},
+         {}},
+        {"netselelc",
+         "网络游戏(&N)",
+         {{"lineopen", "开始新连线游戏(&L)", "Ctrl+F2", true, false, false},
+          {"closelink", "断开网络连接(&C)", "", true, false, true},
+          {"ipseek", "查看本机IP地址(&I)", "", true, false, false}},
+         {}},
+        {"contrltool",
+         "控制器(&C)",
+         {{"closeline", "禁止设置路线器(&L)", "", false, false, false},
+          {"scoreadd", "关闭计分器(&C)", "", false, false, true},
+          {"highaim", "瞄准精确度 [高]", "Ctrl+H", true, true, false},
+          {"middleaim", "瞄准精确度 [中]", "Ctrl+Z", true, true, false},
+          {"lowaim", "瞄准精确度 [低]", "Ctrl+L", true, true, false}},
+         {}},
+        {"setupface",
+         "外观设置(&S)",
+         {{"skinsetup", "选择外观 (Skin Setup)", "", true, false, true},
+          {"desinge", "我的 SKIN 设计器", "", true, false, false},
+          {"downskin", "下载更多的 SKIN", "", true, false, false}},
+         {}},
+        {"help", "帮助(&H)", {{"aboutgame", "联机帮助(&G)", "", true, false, false}}, {}},
+    };
+    for (const Menu& m : menus) {
+        QMenu* menu = menuBar_->addMenu(QString::fromUtf8(m.caption));
+        menu->setObjectName(QString::fromUtf8(m.name));
+        actions_.insert(QString::fromUtf8(m.name), menu->menuAction());
+        topMenus_.append(menu);
+        for (const Item& it : m.items) {
+            QAction* a = menu->addAction(QString::fromUtf8(it.caption));
+            a->setObjectName(QString::fromUtf8(it.name));
+            if (*it.shortcut)
+                a->setShortcut(QKeySequence(QString::fromUtf8(it.shortcut)));
+            a->setShortcutContext(Qt::WindowShortcut);
+            a->setEnabled(it.enabled);
+            a->setCheckable(it.checkable);
+            actions_.insert(QString::fromUtf8(it.name), a);
+            if (it.separatorAfter)
+                menu->addSeparator();
+        }
+    }
+    Action("lowaim")->setChecked(desk.lowaimTicked);
+    // Ticks follow the model; a click must not toggle them by itself.
+    for (const char* name : {"highaim", "middleaim", "lowaim"}) {
+        QAction* a = Action(QString::fromUtf8(name));
+        connect(a, &QAction::triggered, this, [this, name]() {
+            const std::string n = name;
+            SetPrecision(n == "highaim" ? Precision::High : n == "middleaim" ? Precision::Middle : Precision::Low);
+        });
+    }
+    connect(Action("newgame"), &QAction::triggered, this, &DeskWindow::OnNewGame);
+    connect(Action("openoldgame"), &QAction::triggered, this, &DeskWindow::OnOpenOldGame);
+    connect(Action("savegame"), &QAction::triggered, this, &DeskWindow::OnSaveGame);
+    connect(Action("quit"), &QAction::triggered, this, &DeskWindow::OnQuit);
+    connect(Action("lineopen"), &QAction::triggered, this, &DeskWindow::OnLineOpen);
+    connect(Action("closelink"), &QAction::triggered, this, &DeskWindow::OnCloseLink);
+    connect(Action("ipseek"), &QAction::triggered, this, &DeskWindow::OnIpSeek);
+    connect(Action("skinsetup"), &QAction::triggered, this, &DeskWindow::OnSkinSetup);
+    connect(Action("downskin"), &QAction::triggered, this, &DeskWindow::OnDownSkin);
+    connect(Action("aboutgame"), &QAction::triggered, this, &DeskWindow::OnAboutGame);
+}
+
+void DeskWindow::RepaintArea(pool::RepaintArea area) {
+    if (area == pool::RepaintArea::Panel || area == pool::RepaintArea::Everything) {
+        Action("highaim")->setChecked(desk.highaimTicked);
+        Action("middleaim")->setChecked(desk.middleaimTicked);
+        Action("lowaim")->setChecked(desk.lowaimTicked);
+    }
+    // The whole client is cheap to paint; repaint() shows it before the
+    // running routine goes on, as a picture refresh does.
+    client_->repaint();
+}
+
+void DeskWindow::SetTableCursor(bool placementCursor) {
+    desk.tableCursorPlacing = placementCursor;
+    if (placementCursor) {
+        const DeskPictures& pics = desk.pictures;
+        QImage image = View(pics.CUR).convertToFormat(QImage::Format_ARGB32);
+        // White is the cursor's transparent ground.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    image.setPixel(x, y, 0);
+        client_->setCursor(QCursor(QPixmap::fromImage(image), 16, 16));
+    } else {
+        client_->unsetCursor();
+    }
+}
+
+bool DeskWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType()) {
+        QWidget* w = static_cast<QWidget*>(watched);
+        if (w->window() == this) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // An open drop-down list keeps its own arrow keys.
+                if (combo1_->view() && combo1_->view()->isVisible())
+                    break;
+                OnKey(key, event->type() == QEvent::KeyPress);
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DeskWindow::OnKey(QKeyEvent* event, bool down) {
+    // The keyboard of the game arrives with the shot rules.
+    (void)event;
+    (void)down;
+}
+
+void DeskWindow::closeEvent(QCloseEvent* event) {
+    if (game.ShotRunning) {
+        // Let the running shot finish its loop first; the window closes after it.
+        closeAfterShot_ = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    qApp->quit();
+}
+
+void DeskWindow::OnNewGame() {}
+void DeskWindow::OnOpenOldGame() {}
+void DeskWindow::OnSaveGame() {}
+void DeskWindow::OnQuit() { close(); }
+void DeskWindow::OnLineOpen() {}
+void DeskWindow::OnCloseLink() {}
+void DeskWindow::OnIpSeek() {}
+void DeskWindow::OnSkinSetup() {}
+void DeskWindow::OnDownSkin() {}
+void DeskWindow::OnAboutGame() {}
+
+} // namespace pool

@@ -1,0 +1,95 @@
+#pragma once
+// The table window `desk`: the table picture, the score panel, the precision
+// buttons, the strength meter, the route-length box, the status bar and the
+// menus. It paints the Desk model and hands input to the game.
+
+#include <QComboBox>
+#include <QHash>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+#include <memory>
+
+#include "window/Screen.h"
+
+namespace pool {
+
+class QtScreen;
+class DeskClient;
+
+class DeskWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit DeskWindow(QWidget* parent = nullptr);
+    ~DeskWindow() override;
+
+    // The window's caption, with its leading space.
+    static QString Caption();
+
+    // The menu item or top menu of that name ("newgame", "rtvfr", ...).
+    QAction* Action(const QString& name) const;
+    QList<QMenu*> TopMenus() const { return topMenus_; }
+    QMenuBar* StandardMenuBar() const { return menuBar_; }
+    DeskClient* Client() const { return client_; }
+    QComboBox* RouteLengthBox() const { return combo1_; }
+    QtScreen* Screen() const { return screen_.get(); }
+
+    void RepaintArea(pool::RepaintArea area);
+    void SetTableCursor(bool placementCursor);
+
+    // Places the client area inside the window: the standard caption and
+    // menu bar use (0, menu bar height); the painted caption uses its margins.
+    void SetClientMargins(int left, int top, int right, int bottom);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void OnKey(QKeyEvent* event, bool down);
+
+    // Menu commands.
+    void OnNewGame();
+    void OnOpenOldGame();
+    void OnSaveGame();
+    void OnQuit();
+    void OnLineOpen();
+    void OnCloseLink();
+    void OnIpSeek();
+    void OnSkinSetup();
+    void OnDownSkin();
+    void OnAboutGame();
+
+    std::unique_ptr<QtScreen> screen_;
+    QMenuBar* menuBar_ = nullptr;
+    QList<QMenu*> topMenus_;
+    QHash<QString, QAction*> actions_;
+    DeskClient* client_ = nullptr;
+    QComboBox* combo1_ = nullptr;
+    bool closeAfterShot_ = false;
+};
+
+// The client area: paints the table, the panel and the status bar from the
+// Desk model, and takes the clicks on the table and the precision buttons.
+class DeskClient : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit DeskClient(QWidget* parent = nullptr);
+
+    static constexpr int kWidth = 778;
+    static constexpr int kHeight = 520;
+    static constexpr QPoint kTableOrigin{2, 1};
+
+  signals:
+    void tablePressed(double x, double y);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+} // namespace pool
