@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "help/IP_Seek.h"
+#include "help/qt/AboutWindow.h"
 #include "table/GameState.h"
 #include "window/Desk.h"
 #include "window/Precision.h"
@@ -378,11 +380,11 @@ void DeskWindow::OnNewGame() {}
 void DeskWindow::OnOpenOldGame() {}
 void DeskWindow::OnSaveGame() {}
 void DeskWindow::OnQuit() { close(); }
-void DeskWindow::OnLineOpen() {}
-void DeskWindow::OnCloseLink() {}
-void DeskWindow::OnIpSeek() {}
+void DeskWindow::OnLineOpen() { LineOpen(); }
+void DeskWindow::OnCloseLink() { CloseLink(); }
+void DeskWindow::OnIpSeek() { IpSeek(); }
 void DeskWindow::OnSkinSetup() {}
-void DeskWindow::OnDownSkin() {}
-void DeskWindow::OnAboutGame() {}
+void DeskWindow::OnDownSkin() { OpenWebAddress(); }
+void DeskWindow::OnAboutGame() { ShowAboutWindow(this); }
 
 } // namespace pool

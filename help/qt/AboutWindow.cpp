@@ -1,0 +1,292 @@
+#include "help/qt/AboutWindow.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QUrl>
+
+#include "help/Links.h"
+
+namespace pool {
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kDarkRed(128, 0, 0);
+
+QLabel* PlaceLabel(QWidget* parent, const char* name, int x, int y, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// A one-pixel horizontal line from (x1, y) to (x2, y), both ends included.
+QFrame* PlaceLine(QWidget* parent, const char* name, int x1, int x2, int y, const QColor& colour) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QString::fromUtf8(name));
+    line->setGeometry(x1, y, x2 - x1 + 1, 1);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return line;
+}
+
+// The logo: a blue whale in green-blue waves under the game's name.
+QPixmap DrawLogo(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor(225, 242, 255));
+    sky.setColorAt(0.55, QColor(150, 205, 240));
+    sky.setColorAt(1, QColor(20, 120, 140));
+    p.fillRect(image.rect(), sky);
+
+    // The whale: a long body, a fluke raised behind it and a spout.
+    QPainterPath body;
+    body.moveTo(18, 46);
+    body.cubicTo(22, 26, 62, 20, 92, 34);
+    body.cubicTo(104, 40, 112, 40, 122, 34);
+    body.lineTo(134, 22);
+    body.lineTo(130, 38);
+    body.lineTo(142, 44);
+    body.lineTo(126, 44);
+    body.cubicTo(104, 54, 60, 60, 18, 46);
+    body.closeSubpath();
+    p.setPen(QPen(QColor(10, 40, 110), 1.2));
+    p.setBrush(QColor(40, 90, 190));
+    p.drawPath(body);
+    p.setBrush(QColor(205, 225, 250));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(30, 44, 40, 7));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(31, 35, 4, 4));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(44, 26), QPointF(40, 12));
+    p.drawLine(QPointF(44, 26), QPointF(48, 12));
+    p.drawLine(QPointF(44, 26), QPointF(44, 9));
+
+    // Waves along the bottom.
+    p.setPen(QPen(QColor(235, 250, 250), 1.5));
+    p.setBrush(Qt::NoBrush);
+    for (int row = 0; row < 3; ++row) {
+        QPainterPath wave;
+        const double y = 54 + row * 6;
+        wave.moveTo(0, y);
+        for (double x = 0; x < width; x += 16) {
+            wave.quadTo(x + 4, y - 4 + (row % 2) * 2, x + 8, y);
+            wave.quadTo(x + 12, y + 4, x + 16, y);
+        }
+        p.drawPath(wave);
+    }
+
+    QFont font = p.font();
+    font.setPointSize(13);
+    font.setBold(true);
+    p.setFont(font);
+    const QRect nameBox(100, 4, width - 104, 24);
+    p.setPen(QColor(10, 40, 110));
+    p.drawText(nameBox.translated(1, 1), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("蓝鲸碧波"));
+    p.setPen(Qt::white);
+    p.drawText(nameBox, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("蓝鲸碧波"));
+
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(128, 128, 128));
+    p.drawLine(0, 0, width - 1, 0);
+    p.drawLine(0, 0, 0, height - 1);
+    p.setPen(Qt::white);
+    p.drawLine(0, height - 1, width - 1, height - 1);
+    p.drawLine(width - 1, 0, width - 1, height - 1);
+    return QPixmap::fromImage(image);
+}
+
+QPointer<HelpMe> theAboutWindow;
+
+} // namespace
+
+HelpMe::HelpMe(QWidget* owner) : QWidget(owner) {
+    setObjectName(QStringLiteral("helpme"));
+    setWindowTitle(Caption());
+    // Fixed single border without minimise or maximise; above other windows
+    // while it is open.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(kWidth, kHeight);
+
+    frame1_ = new QFrame(this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    frame1_->setGeometry(5, 3, 278, 323);
+    frame1_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame1_->setMouseTracking(true);
+    frame1_->installEventFilter(this);
+
+    QLabel* title = PlaceLabel(frame1_, "Label1", 11, 22, QStringLiteral("蓝鲸碧波 - 桌面台球游戏"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->adjustSize();
+    PlaceLabel(frame1_, "Label2", 11, 46, QStringLiteral("出品：Marvolt 游戏工作室"));
+    PlaceLabel(frame1_, "Label3", 12, 96, QStringLiteral("版本号：V2.5 简体中文版"));
+    PlaceLabel(frame1_, "Label6", 11, 122, QStringLiteral("日期：2001-10-21"));
+    PlaceLabel(frame1_, "Label4", 12, 161, QStringLiteral("欢迎光临："));
+    label7_ = PlaceLabel(frame1_, "Label7", 86, 161, QString::fromUtf8(kWebAddress));
+    PlaceLabel(frame1_, "Label5", 12, 194, QStringLiteral("电子信箱："));
+    label8_ = PlaceLabel(frame1_, "Label8", 86, 194, QString::fromUtf8(kMailAddress));
+    for (QLabel* link : {label7_, label8_}) {
+        SetTextColour(link, kNavy);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setMouseTracking(true);
+        link->installEventFilter(this);
+    }
+    line1_ = PlaceLine(frame1_, "Line1", 86, 210, 174, kDarkRed);
+    line2_ = PlaceLine(frame1_, "Line2", 85, 209, 207, kDarkRed);
+    line1_->hide();
+    line2_->hide();
+
+    auto* logo = new QLabel(frame1_);
+    logo->setObjectName(QStringLiteral("Picture1"));
+    logo->setGeometry(9, 241, 179, 73);
+    logo->setPixmap(DrawLogo(179, 73));
+
+    command1_ = new QPushButton(QStringLiteral("关闭"), frame1_);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setGeometry(202, 288, 68, 25);
+    connect(command1_, &QPushButton::clicked, this, &QWidget::close);
+
+    // The whole panel outside the two links, the labels, the logo and the
+    // button included, puts the links back to rest.
+    for (QWidget* child : frame1_->findChildren<QWidget*>()) {
+        if (child == label7_ || child == label8_)
+            continue;
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
+    }
+
+    text1_ = new QPlainTextEdit(this);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setGeometry(292, 9, 313, 317);
+    text1_->setReadOnly(true);
+    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = text1_->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    text1_->setPalette(palette);
+    text1_->setPlainText(HelpText());
+}
+
+QString HelpMe::Caption() {
+    return QStringLiteral(" 关于 蓝鲸碧波-桌面台球");
+}
+
+QString HelpMe::HelpText() {
+    return QStringLiteral(
+               "蓝鲸碧波 - 桌面台球游戏 V2.5 简体中文版\n"
+               "\n"
+               "1.游戏简介：\n"
+               "    蓝鲸碧波是一款两个人在同一台电脑前轮流击球的桌面台球游戏。球台上有一颗白色的母球和十五颗"
+               "五种颜色的目标球，您可以细细瞄准、掂量力度，看着球在台面上滚动、碰撞、落袋。希望它能在工作和"
+               "学习之余，给您和朋友带来一段轻松愉快的时光。\n"
+               "\n"
+               "2.功能介绍：\n"
+               "    a. 本版本还没有网络对战功能；比赛进度可以存储任意多个，以后随时载入接着比。\n"
+               "    b. 可以用 SKIN 文件更换窗口的外观。更多的 SKIN 文件可以从我们的网站下载，解压到本程序所在"
+               "目录下的 \"skin\" 文件夹中即可选用，这个文件夹在程序启动时自动建立。\n"
+               "    c. 游戏规则：除母球外，每打进一颗球得一分；母球落袋扣一分。每局得分高的一方胜出该局，一场"
+               "比赛共 5 局。\n"
+               "    d. 操作方法：左、右方向键以高精度按顺时针、逆时针方向转动瞄准方向，上、下方向键以低精度"
+               "转动（低精度用于快速转到大致方向，高精度用于精细调整）。按住回车键不放选择击球力度，再按一次"
+               "回车键击球。路线器模拟显示母球的行进路线和它在台边的反弹，路线的长度可以在“自定义线长”中"
+               "选择。\n"
+               "\n"
+               "3.注意事项：\n"
+               "    a. 游戏运行是否流畅与您电脑的性能有关。\n"
+               "    b. 请等台面上所有的球都停下来以后再进行下一次击球。\n"
+               "    c. 球在滚动中偶尔会从台面上短暂消失，这属于正常现象。\n"
+               "    d. 本游戏按 800 x 600 的屏幕分辨率设计。\n"
+               "    e. 当前版本为 V2.5 简体中文版。\n"
+               "    f. 如果您有任何意见和建议，欢迎来信：") +
+           QString::fromUtf8(kMailAddress) + QStringLiteral("\n");
+}
+
+void HelpMe::ShowHover(QLabel* link, QFrame* underline, bool over) {
+    SetTextColour(link, over ? kDarkRed : kNavy);
+    underline->setVisible(over);
+}
+
+bool HelpMe::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        if (watched == label7_) {
+            ShowHover(label7_, line1_, true);
+            return true; // the panel beneath must not take it back
+        } else if (watched == label8_) {
+            ShowHover(label8_, line2_, true);
+            return true;
+        } else if (watched == frame1_ || frame1_->isAncestorOf(static_cast<QWidget*>(watched))) {
+            ShowHover(label7_, line1_, false);
+            ShowHover(label8_, line2_, false);
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == label7_ || watched == label8_) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                pressedLink_ = watched;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == label7_ || watched == label8_) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const bool click = mouse->button() == Qt::LeftButton && pressedLink_ == watched &&
+                               static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+            pressedLink_ = nullptr;
+            if (click)
+                watched == label7_ ? OpenWebAddress() : OpenMailAddress();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+HelpMe* ShowAboutWindow(QWidget* owner) {
+    if (!theAboutWindow)
+        theAboutWindow = new HelpMe(owner);
+    theAboutWindow->show();
+    theAboutWindow->raise();
+    theAboutWindow->activateWindow();
+    return theAboutWindow;
+}
+
+void OpenWebAddress() {
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(kWebAddress)));
+}
+
+void OpenMailAddress() {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + QString::fromUtf8(kMailAddress)));
+}
+
+} // namespace pool
