@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <locale>
+#include <string>
+#include <vector>
+
+#include "progress/ProgressFile.h"
+#include "tests/progress/ProgressTestSupport.h"
+#include "window/Files.h"
+
+namespace pool {
+namespace {
+
+std::vector<std::string> SplitCrLf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    EXPECT_EQ(start, bytes.size()) << "bytes after the last CR LF";
+    return lines;
+}
+
+std::string JoinCrLf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+// A match in the middle of round 3 with awkward numbers everywhere.
+GameState SampleMatch() {
+    GameState s;
+    s.PlayerAName = "蓝色海豚";
+    s.PlayerBName = " 億刓 x"; // GBK trail bytes 0x5C and 0x7C, and a blank kept
+    for (int i = 0; i < kBallCount; ++i) {
+        s.BallSpriteY[i] = static_cast<int16_t>(26 * (i % 6));
+        s.BallSpriteX[i] = static_cast<int16_t>(26 * (i % 8));
+        s.BallX[i] = 100 + i * 31.123456789012345;
+        s.BallY[i] = (i + 1) * 100.0 / 3;
+        s.BallVX[i] = std::cos(i) * 1e-7;
+        s.BallVY[i] = -std::sin(i) * 3.75;
+        s.BallSpeed[i] = std::sqrt(i) / 7;
+    }
+    s.BallX[4] = 10000;
+    s.BallY[4] = -10000;
+    s.BallX[9] = -10000;
+    s.RoundScoresA = {9, 3, 8, 0, 0};
+    s.RoundScoresB = {6, 12, 5, 0, 0};
+    s.ScoreA = 8;
+    s.ScoreB = 5;
+    s.RoundNo = 3;
+    s.Shooter = "B";
+    s.CueInHand = true;
+    s.PottedThisShot = true;
+    s.PottedCount = 13;
+    return s;
+}
+
+TEST(ProgressDecimalTest, WritesFifteenDigitsWithoutLeadingZeroAndExponentAtTheEnds) {
+    // A comma locale must not reach the file.
+    struct CommaPoint : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPoint));
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {0.5, ".5"},
+        {-0.5, "-.5"},
+        {120, "120"},
+        {-10000, "-10000"},
+        {522.51666, "522.51666"},
+        {194.5, "194.5"},
+        {1.0 / 3, ".333333333333333"},
+        {2000.0 / 3, "666.666666666667"},
+        {0.0001, ".0001"},
+        {0.000123, ".000123"},
+        {1e-5, "1E-05"},
+        {-1.23e-7, "-1.23E-07"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1E+15"},
+        {9.9999999999999999e14, "1E+15"},
+        {1.5e20, "1.5E+20"},
+        {1e100, "1E+100"},
+        {123456789012345678.0, "1.23456789012346E+17"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDecimal(c.value), c.text) << c.value;
+    std::locale::global(previous);
+}
+
+TEST(ProgressDecimalTest, ReadsWithOrWithoutLeadingZeroAndRefusesOtherText) {
+    const struct {
+        const char* text;
+        double value;
+    } good[] = {{".5", 0.5},     {"-.5", -0.5},       {"0.5", 0.5},      {"-10000", -10000},
+                {"1E-05", 1e-5}, {"1.5E+20", 1.5e20}, {"1e3", 1000},     {"7.", 7},
+                {"-0", 0},       {"1E-400", 0},       {"00012.50", 12.5}};
+    for (const auto& g : good) {
+        const std::optional<double> v = ParseDecimal(g.text);
+        ASSERT_TRUE(v.has_value()) << g.text;
+        EXPECT_EQ(*v, g.value) << g.text;
+    }
+    for (const char* bad : {"", ".", "-", "+1", "1,5", "abc", "\"1\"", "1E", "1E+", "nan", "inf", "-inf",
+                            "0x10", "1E+400", "1 2", "1.2.3", "#TRUE#", "--1"})
+        EXPECT_FALSE(ParseDecimal(bad).has_value()) << bad;
+}
+
+TEST(ProgressFileFormatTest, WritesOneHundredThirtyOneCrLfLinesInTableOrder) {
+    const GameState s = SampleMatch();
+    const std::optional<std::string> bytes = WriteProgressText(TakeProgress(s));
+    ASSERT_TRUE(bytes.has_value());
+    const std::vector<std::string> lines = SplitCrLf(*bytes);
+    ASSERT_EQ(lines.size(), 131u);
+    EXPECT_EQ(bytes->find('\n'), bytes->find("\r\n") + 1);
+    EXPECT_EQ(lines[0], "\"" + *Utf8ToGbk("蓝色海豚") + "\"");
+    EXPECT_EQ(lines[0], "\"\xC0\xB6\xC9\xAB\xBA\xA3\xEB\xE0\"");
+    EXPECT_EQ(lines[1], "\"" + *Utf8ToGbk(" 億刓 x") + "\"");
+    // Ball 4: lines 3 + 4 * 7 onwards.
+    const size_t ball4 = 2 + 4 * 7;
+    EXPECT_EQ(lines[ball4 + 0], "104"); // BallSpriteY
+    EXPECT_EQ(lines[ball4 + 1], "104"); // BallSpriteX
+    EXPECT_EQ(lines[ball4 + 2], "10000");
+    EXPECT_EQ(lines[ball4 + 3], "-10000");
+    EXPECT_EQ(lines[ball4 + 4], FormatDecimal(s.BallVX[4]));
+    EXPECT_EQ(lines[2 + 1 * 7 + 2], "131.123456789012"); // BallX[1]
+    EXPECT_EQ(lines[2 + 0 * 7 + 3], "33.3333333333333"); // BallY[0]
+    const std::vector<std::string> tail(lines.begin() + 114, lines.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"9", "6", "3", "12", "8", "5", "0", "0", "0", "0", "8", "5",
+                                              "3", "\"B\"", "#TRUE#", "#TRUE#", "13"}));
+}
+
+TEST(ProgressFileFormatTest, RoundTripKeepsEveryValueToFifteenDigits) {
+    const GameState s = SampleMatch();
+    const ProgressRecord written = TakeProgress(s);
+    const ProgressReadResult read = ReadProgressText(*WriteProgressText(written));
+    ASSERT_TRUE(read.record.has_value()) << read.error.line << ": " << read.error.reason;
+    const ProgressRecord& r = *read.record;
+    EXPECT_EQ(r.PlayerAName, s.PlayerAName);
+    EXPECT_EQ(r.PlayerBName, s.PlayerBName);
+    EXPECT_EQ(r.BallSpriteX, s.BallSpriteX);
+    EXPECT_EQ(r.BallSpriteY, s.BallSpriteY);
+    EXPECT_EQ(r.RoundScoresA, s.RoundScoresA);
+    EXPECT_EQ(r.RoundScoresB, s.RoundScoresB);
+    EXPECT_EQ(r.ScoreA, s.ScoreA);
+    EXPECT_EQ(r.ScoreB, s.ScoreB);
+    EXPECT_EQ(r.RoundNo, s.RoundNo);
+    EXPECT_EQ(r.Shooter, s.Shooter);
+    EXPECT_EQ(r.CueInHand, s.CueInHand);
+    EXPECT_EQ(r.PottedThisShot, s.PottedThisShot);
+    EXPECT_EQ(r.PottedCount, s.PottedCount);
+    const auto same15 = [](double a, double b) {
+        EXPECT_EQ(FormatDecimal(a), FormatDecimal(b));
+        EXPECT_NEAR(a, b, std::abs(a) * 1e-14);
+    };
+    for (int i = 0; i < kBallCount; ++i) {
+        same15(r.BallX[i], s.BallX[i]);
+        same15(r.BallY[i], s.BallY[i]);
+        same15(r.BallVX[i], s.BallVX[i]);
+        same15(r.BallVY[i], s.BallVY[i]);
+        same15(r.BallSpeed[i], s.BallSpeed[i]);
+    }
+    // A second store of the loaded match writes the same bytes.
+    EXPECT_EQ(*WriteProgressText(r), *WriteProgressText(written));
+}
+
+TEST(ProgressFileFormatTest, HandWrittenFileReadsAndWritesBackByteForByte) {
+    const std::string bytes = test::HandmadeProgressFile();
+    const ProgressReadResult read = ReadProgressText(bytes);
+    ASSERT_TRUE(read.record.has_value()) << read.error.line << ": " << read.error.reason;
+    const ProgressRecord& r = *read.record;
+    EXPECT_EQ(r.PlayerAName, "蓝色海豚");
+    EXPECT_EQ(r.PlayerBName, "晨光灰鹦鹉");
+    EXPECT_EQ(r.BallX[5], 310.5);
+    EXPECT_EQ(r.BallVX[5], 1e-5);
+    EXPECT_EQ(r.BallVY[5], -0.5);
+    EXPECT_EQ(r.BallSpeed[5], 0.5);
+    EXPECT_EQ(r.BallX[0], -10000);
+    EXPECT_EQ(r.BallSpriteX[2], 182);
+    EXPECT_EQ(r.Shooter, "B");
+    EXPECT_TRUE(r.CueInHand);
+    EXPECT_EQ(r.PottedCount, 13);
+    EXPECT_EQ(*WriteProgressText(r), bytes);
+}
+
+TEST(ProgressFileFormatTest, ToleratesLineFeedsBlanksAndTrailingEmptyLines) {
+    std::vector<std::string> lines = SplitCrLf(test::HandmadeProgressFile());
+    std::string lf;
+    for (const std::string& line : lines)
+        lf += " " + line + "\t\n";
+    EXPECT_TRUE(ReadProgressText(lf + "\r\n\n").record.has_value());
+    // The last line may lack its line end.
+    const std::string crlf = JoinCrLf(lines);
+    EXPECT_TRUE(ReadProgressText(crlf.substr(0, crlf.size() - 2)).record.has_value());
+}
+
+TEST(ProgressFileFormatTest, RefusesEveryTruncation) {
+    const std::string bytes = test::HandmadeProgressFile();
+    EXPECT_FALSE(ReadProgressText("").record.has_value());
+    size_t lineStart = 0;
+    for (int kept = 0; kept < kProgressLineCount; ++kept) {
+        const ProgressReadResult cut = ReadProgressText(bytes.substr(0, lineStart));
+        EXPECT_FALSE(cut.record.has_value()) << kept << " lines";
+        EXPECT_EQ(cut.error.line, kept + 1);
+        // One byte into the next line is still short of 131 values, except
+        // in the last line, and never a text or truth value.
+        if (kept < kProgressLineCount - 1) {
+            EXPECT_FALSE(ReadProgressText(bytes.substr(0, lineStart + 1)).record.has_value()) << kept;
+        }
+        lineStart = bytes.find("\r\n", lineStart) + 2;
+    }
+    EXPECT_EQ(lineStart, bytes.size());
+}
+
+TEST(ProgressFileFormatTest, RefusesWrongFormsAndValuesOutOfRange) {
+    const std::vector<std::string> good = SplitCrLf(test::HandmadeProgressFile());
+    const struct {
+        int line; // 1-based
+        std::string value;
+    } cases[] = {
+        {1, "蓝色海豚"},      // no quotes
+        {1, "\"a\"b\""},      // a quote inside
+        {1, "\"\x81\x20\""},  // invalid GBK
+        {1, "\"\xFF\xFF\""},  // invalid GBK
+        {2, "12"},            // a number where a text belongs
+        {3, "\"0\""},         // a text where a number belongs
+        {3, "13"},            // sprite row off the grid
+        {3, "156"},           // below the sheet
+        {3, "-26"},           //
+        {4, "208"},           // right of the sheet
+        {4, ".5"},            // not a whole number
+        {4, "1E+01"},         //
+        {5, "abc"},           // BallX
+        {5, "1E+400"},        //
+        {6, "nan"},           //
+        {7, "inf"},           // BallVX
+        {9, ""},              // BallSpeed missing
+        {9, "#TRUE#"},        //
+        {115, "16"},          // RoundScoresA[0]
+        {116, "-1"},          // RoundScoresB[0]
+        {125, "99999"},       // ScoreA
+        {126, "\"3\""},       // ScoreB
+        {127, "0"},           // RoundNo
+        {127, "6"},           //
+        {128, "\"C\""},       // Shooter
+        {128, "\"\""},        //
+        {128, "A"},           //
+        {129, "#MAYBE#"},     // CueInHand
+        {129, "1"},           //
+        {130, "\"#FALSE#\""}, // PottedThisShot
+        {131, "16"},          // PottedCount
+        {131, "1 3"},         //
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = good;
+        lines[static_cast<size_t>(c.line - 1)] = c.value;
+        const ProgressReadResult read = ReadProgressText(JoinCrLf(lines));
+        EXPECT_FALSE(read.record.has_value()) << "line " << c.line << ": " << c.value;
+        EXPECT_EQ(read.error.line, c.line) << c.value;
+    }
+    // A value more than the table holds.
+    std::vector<std::string> longer = good;
+    longer.push_back("0");
+    EXPECT_EQ(ReadProgressText(JoinCrLf(longer)).error.line, 132);
+}
+
+TEST(ProgressFileFormatTest, NamesThatCannotBeReadBackAreNotWritten) {
+    ProgressRecord r = TakeProgress(SampleMatch());
+    for (const char* name : {"a\"b", "a\r\nb", "😀"}) {
+        ProgressRecord bad = r;
+        bad.PlayerBName = name;
+        EXPECT_FALSE(WriteProgressText(bad).has_value()) << name;
+    }
+    ProgressRecord infinite = r;
+    infinite.BallVX[3] = INFINITY;
+    EXPECT_FALSE(WriteProgressText(infinite).has_value());
+}
+
+TEST(ProgressFileWriteTest, ReplacesWholeFileOrLeavesTheOldOne) {
+    test::TempProgramFolder folder;
+    const std::filesystem::path file = ScoreFolder() / "match.Gsv";
+    test::WriteBytes(file, "old");
+    ASSERT_EQ(ReplaceProgressFile(file, "new content"), FileOutcome::Done);
+    EXPECT_EQ(test::ReadBytes(file), "new content");
+    // A folder in the way cannot be replaced: the failure leaves it and no
+    // stray temporary file behind.
+    const std::filesystem::path blocked = ScoreFolder() / "blocked.Gsv";
+    std::filesystem::create_directory(blocked);
+    test::WriteBytes(blocked / "inside", "kept");
+    EXPECT_EQ(ReplaceProgressFile(blocked, "new"), FileOutcome::Failed);
+    EXPECT_EQ(test::ReadBytes(blocked / "inside"), "kept");
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(ScoreFolder()))
+        ++entries;
+    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(ReplaceProgressFile(folder.Path() / "missing" / "x.Gsv", "new"), FileOutcome::NotFound);
+}
+
+TEST(ProgressFileWriteTest, ReadsAtMostTheLimit) {
+    test::TempProgramFolder folder;
+    const std::filesystem::path file = ScoreFolder() / "big.Gsv";
+    test::WriteBytes(file, std::string(kProgressFileMaxBytes * 2, '0'));
+    std::string bytes;
+    ASSERT_EQ(LoadProgressBytes(file, bytes), FileOutcome::Done);
+    EXPECT_EQ(bytes.size(), kProgressFileMaxBytes + 1);
+    EXPECT_FALSE(ReadProgressText(bytes).record.has_value());
+    EXPECT_EQ(LoadProgressBytes(ScoreFolder() / "none.Gsv", bytes), FileOutcome::NotFound);
+    EXPECT_EQ(LoadProgressBytes(ScoreFolder(), bytes), FileOutcome::Failed);
+}
+
+} // namespace
+} // namespace pool
