@@ -1,0 +1,238 @@
+#include "progress/PanelModel.h"
+
+#include <optional>
+#include <unistd.h>
+
+#include "progress/ProgressFile.h"
+#include "progress/RestoreMatch.h"
+#include "table/GameState.h"
+#include "table/Rack.h"
+#include "window/Desk.h"
+#include "window/Files.h"
+#include "window/Screen.h"
+
+namespace pool {
+
+namespace {
+
+std::string_view TrimSpaces(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+void Warn(const std::string& text, const char* title) {
+    TheScreen().MessageBox(text, title, MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
+bool AskYes(const char* text, const char* title) {
+    return TheScreen().MessageBox(text, title, MessageIcon::Question, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
+}
+
+void FileFailed() {
+    TheScreen().MessageBox(kFileFailedMessage, "", MessageIcon::None, MessageButtons::Ok);
+}
+
+std::string Quoted(std::string_view name) {
+    return "“" + std::string(name) + "”";
+}
+
+} // namespace
+
+std::string ProgressName(std::string_view text3) {
+    return std::string(TrimSpaces(text3));
+}
+
+bool IsPlainProgressName(std::string_view name) {
+    return name.find_first_of(std::string_view("\\/:*?\"<>|\0", 10)) == std::string_view::npos;
+}
+
+std::filesystem::path ProgressFilePath(std::string_view name) {
+    return ScoreFolder() / (std::string(name) + kProgressFileExtension);
+}
+
+bool ProgressFileExists(std::string_view name) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(ProgressFilePath(name), error));
+}
+
+std::vector<std::string> ListProgressNames() {
+    std::vector<std::string> names;
+    const std::string_view extension = kProgressFileExtension;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(ScoreFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string file = it->path().filename().string();
+        std::error_code typeError;
+        if (file.size() < extension.size() || !file.ends_with(extension) || it->is_directory(typeError))
+            continue;
+        names.push_back(file.substr(0, file.size() - extension.size()));
+    }
+    return names;
+}
+
+std::string WithoutDoubleQuotes(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c != '"')
+            out += c;
+    return out;
+}
+
+bool MenuMayOpenPanel(int mode) {
+    switch (mode) {
+    case kPanelNewMatch:
+        if (game.ShotRunning)
+            return false;
+        return game.RoundNo <= 0 || AskYes(kAbandonMatchQuestion, kAbandonMatchTitle);
+    case kPanelStore:
+        return game.GameActive;
+    case kPanelLoad:
+        return !game.ShotRunning;
+    default:
+        return false;
+    }
+}
+
+void PanelModel::Show(int mode) {
+    if (!shown)
+        *this = PanelModel{};
+    shown = true;
+    game.PanelMode = mode;
+    switch (mode) {
+    case kPanelNewMatch:
+        caption = kPanelCaptionNewMatch;
+        Text3Enabled = List1Enabled = Command3Enabled = false;
+        break;
+    case kPanelStore:
+        caption = kPanelCaptionStore;
+        Text1Enabled = Text2Enabled = false;
+        break;
+    case kPanelLoad:
+        caption = kPanelCaptionLoad;
+        Text1Enabled = Text2Enabled = false;
+        break;
+    default:
+        break;
+    }
+    FillList();
+}
+
+void PanelModel::FillList() {
+    List1 = ListProgressNames();
+}
+
+void PanelModel::ClickList(int index) {
+    if (index >= 0 && static_cast<size_t>(index) < List1.size())
+        Text3 = List1[static_cast<size_t>(index)];
+}
+
+void PanelModel::Command1() {
+    switch (game.PanelMode) {
+    case kPanelNewMatch:
+        NewMatch();
+        break;
+    case kPanelStore:
+        Store();
+        break;
+    case kPanelLoad:
+        Load();
+        break;
+    default:
+        Close();
+        break;
+    }
+}
+
+void PanelModel::Command2() {
+    Close();
+}
+
+void PanelModel::NewMatch() {
+    // A shot that started after the dialog opened finishes first.
+    if (game.ShotRunning)
+        return;
+    if (TrimSpaces(Text1).empty() || TrimSpaces(Text2).empty()) {
+        Warn(kNameMissingMessage, kNameMissingTitle);
+        return;
+    }
+    game.RoundNo = 0;
+    game.PlayerAName = Text1;
+    game.PlayerBName = Text2;
+    StartRound();
+    desk.pictures.deskcopy = desk.pictures.background;
+    Close();
+}
+
+void PanelModel::Store() {
+    const std::string name = ProgressName(Text3);
+    if (!IsPlainProgressName(name))
+        return;
+    // Only a table at rest is stored.
+    if (game.ShotRunning) {
+        Warn(kStoreDuringShotMessage, kStoreDuringShotTitle);
+        return;
+    }
+    if (ProgressFileExists(name) && !AskYes(kReplaceQuestion, kAskTitle))
+        return;
+    const std::optional<std::string> bytes = WriteProgressText(TakeProgress(game));
+    if (!bytes) {
+        Warn(kNameNotStorableMessage, kNotStoredTitle);
+        return;
+    }
+    // The old file is replaced only once the new one is complete.
+    if (ReplaceProgressFile(ProgressFilePath(name), *bytes) != FileOutcome::Done) {
+        FileFailed();
+        return;
+    }
+    Close();
+}
+
+void PanelModel::Load() {
+    if (game.ShotRunning)
+        return;
+    const std::string name = ProgressName(Text3);
+    if (!IsPlainProgressName(name))
+        return;
+    if (!ProgressFileExists(name)) {
+        Warn(kLoadMissingMessage, kLoadMissingTitle);
+        return;
+    }
+    std::string bytes;
+    if (LoadProgressBytes(ProgressFilePath(name), bytes) != FileOutcome::Done) {
+        FileFailed();
+        return;
+    }
+    // The whole file is checked before any of it reaches the match.
+    const ProgressReadResult read = ReadProgressText(bytes);
+    if (!read.record) {
+        Warn("进度表" + Quoted(name) + "已损坏或不完整（第" + std::to_string(read.error.line) +
+                 "行），无法载入。当前的比赛保持不变。",
+             kNotLoadedTitle);
+        return;
+    }
+    CommitProgress(*read.record, game);
+    RestoreMatch();
+    Close();
+}
+
+void PanelModel::Command3() {
+    const std::string name = ProgressName(Text3);
+    if (!IsPlainProgressName(name))
+        return;
+    if (!ProgressFileExists(name)) {
+        Warn(kDeleteMissingMessage, kDeleteMissingTitle);
+        return;
+    }
+    if (!AskYes(kDeleteQuestion, kAskTitle))
+        return;
+    // unlink removes exactly this one entry and never a folder.
+    if (unlink(ProgressFilePath(name).c_str()) != 0)
+        Warn("进度文件" + Quoted(name) + "无法删除，请检查该文件是否被保护。", kDeleteFailedTitle);
+    FillList();
+}
+
+} // namespace pool

@@ -1,0 +1,106 @@
+#pragma once
+// The players dialog `Panel` as data: what its three menu entries do, its
+// controls, and what its buttons carry out. The Qt dialog shows this model
+// and passes its clicks and edits to it.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pool {
+
+// The dialog's modes, kept in game.PanelMode.
+inline constexpr int kPanelNewMatch = 1;
+inline constexpr int kPanelStore = 2;
+inline constexpr int kPanelLoad = 3;
+
+inline constexpr const char* kPanelCaptionNewMatch = "新游戏-请输入双方用户名";
+inline constexpr const char* kPanelCaptionStore = "存储进度";
+inline constexpr const char* kPanelCaptionLoad = "载入以前游戏进度";
+
+inline constexpr const char* kDefaultPlayerOne = "蓝色海豚";
+inline constexpr const char* kDefaultPlayerTwo = "晨光灰鹦鹉";
+inline constexpr const char* kDefaultProgressName = "Ball_Game";
+inline constexpr int kPlayerNameMaxLength = 6;
+inline constexpr int kProgressNameMaxLength = 20;
+
+inline constexpr const char* kProgressFileExtension = ".Gsv";
+
+// Questions and refusals of the dialog.
+inline constexpr const char* kAbandonMatchQuestion = "您确定将放弃当前比赛，并重新开局吗？";
+inline constexpr const char* kAbandonMatchTitle = "终止？";
+inline constexpr const char* kNameMissingMessage = "您必须输入用户名称。";
+inline constexpr const char* kNameMissingTitle = "暂停";
+inline constexpr const char* kReplaceQuestion = "该进度表已经存在，是否要覆盖该游戏进度表？";
+inline constexpr const char* kAskTitle = "询问？";
+inline constexpr const char* kLoadMissingMessage = "该进度表不存在，无法打开此文件！";
+inline constexpr const char* kLoadMissingTitle = "不存在！";
+inline constexpr const char* kDeleteMissingMessage = "该进度文件不存在，无法删除。";
+inline constexpr const char* kDeleteMissingTitle = "文件不存在";
+inline constexpr const char* kDeleteQuestion = "您真的想把该游戏进度从进度表中删除吗？";
+inline constexpr const char* kFileFailedMessage =
+    "文件在存储或打开过程中失败，请检查文件名称及是否该文件正被其他文件使用。";
+inline constexpr const char* kStoreDuringShotMessage = "球还在滚动，请等所有的球停下后再存储进度。";
+inline constexpr const char* kStoreDuringShotTitle = "暂停";
+inline constexpr const char* kNameNotStorableMessage = "球员名称中含有无法存入进度表的字符，进度没有存储。";
+inline constexpr const char* kNotStoredTitle = "无法存储";
+inline constexpr const char* kNotLoadedTitle = "无法载入";
+inline constexpr const char* kDeleteFailedTitle = "无法删除";
+
+// Text3 without the blanks at both ends.
+std::string ProgressName(std::string_view text3);
+// True when the name holds none of \ / : * ? " < > | (nor a NUL), so it is a
+// plain file name inside "Score" once ".Gsv" is added.
+bool IsPlainProgressName(std::string_view name);
+// The progress file of a plain name.
+std::filesystem::path ProgressFilePath(std::string_view name);
+// Whether that exact file is there (a pattern is never used).
+bool ProgressFileExists(std::string_view name);
+// The progress names of the "*.Gsv" files in "Score", in listing order.
+std::vector<std::string> ListProgressNames();
+
+// A player name as its text box keeps it: without double quotes.
+std::string WithoutDoubleQuotes(std::string_view text);
+// The progress name's text box swallows this key.
+inline bool SwallowedInProgressName(char32_t typed) {
+    return typed == U'.';
+}
+
+// The menu entry of a mode asks whether the dialog may open: a new match and
+// a load never during a shot, a new match only after "Yes" when a match is
+// under way, a store only once a match has been set up.
+bool MenuMayOpenPanel(int mode);
+
+struct PanelModel {
+    // The controls.
+    std::string caption = kPanelCaptionNewMatch;
+    std::string Text1 = kDefaultPlayerOne;
+    std::string Text2 = kDefaultPlayerTwo;
+    std::string Text3 = kDefaultProgressName;
+    std::vector<std::string> List1;
+    bool Text1Enabled = true;
+    bool Text2Enabled = true;
+    bool Text3Enabled = true;
+    bool List1Enabled = true;
+    bool Command3Enabled = true;
+    bool shown = false;
+
+    // Shows the dialog in a mode (after MenuMayOpenPanel). A closed dialog
+    // comes back with its defaults; an open one keeps its texts and the
+    // controls it has disabled.
+    void Show(int mode);
+    void FillList();
+    void ClickList(int index);
+    void Command1(); // 确定
+    void Command2(); // 取消, and the close box
+    void Command3(); // 删除进度
+
+  private:
+    void NewMatch();
+    void Store();
+    void Load();
+    void Close() { shown = false; }
+};
+
+} // namespace pool

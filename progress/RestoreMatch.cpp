@@ -1,0 +1,58 @@
+#include "progress/RestoreMatch.h"
+
+#include <string>
+
+#include "table/GameState.h"
+#include "table/Rack.h"
+#include "window/Desk.h"
+#include "window/Precision.h"
+#include "window/Screen.h"
+
+namespace pool {
+
+void RestoreMatch() {
+    Screen& screen = TheScreen();
+    // 1. Name labels.
+    desk.manname01 = {game.PlayerAName, game.PlayerAName, game.PlayerBName, game.PlayerBName};
+    // 2.
+    game.ShotRunning = false;
+    for (std::string& atRest : game.BallAtRest)
+        atRest = "Yes";
+    game.GameActive = true;
+    // 3. and 5. Round, player to shoot and the marker at that player's row.
+    desk.BottomBar[1] = "局数：第" + std::to_string(game.RoundNo) + "局";
+    ShowShooter();
+    // 4. The digits of all five rounds.
+    for (int k = 0; k < kRoundCount; ++k) {
+        ShowScoreDigits(true, k, game.RoundScoresA[k]);
+        ShowScoreDigits(false, k, game.RoundScoresB[k]);
+    }
+    // 6. The table from the empty cloth; parked balls land off the picture.
+    DeskPictures& p = desk.pictures;
+    BitBlt(p.background, 0, 0, kTableWidth, kTableHeight, p.GreenDesk, 0, 0, RasterOp::SrcCopy);
+    for (int i = 0; i < kBallCount; ++i)
+        DrawBall(i);
+    screen.Repaint(RepaintArea::Table);
+    p.deskcopy = p.background;
+    // 7. Aim and meter as after a rack; no route line until the first aiming key.
+    game.AimOriginX = game.BallX[0] + 13;
+    game.AimOriginY = game.BallY[0] + 13;
+    game.AimAngle = 1;
+    game.AimStep = 3;
+    game.AimLineLength = 360;
+    SetPrecision(Precision::Low);
+    game.KeyPhase = "Select";
+    game.PowerValue = 0;
+    game.PowerDirection = "Right";
+    screen.Repaint(RepaintArea::Everything);
+    // 8. The cue ball waits for its place; the cursor of an earlier match in
+    // that state does not outlive it.
+    if (game.CueInHand && game.PottedCount <= 15) {
+        screen.SetTableCursor(true);
+        screen.MessageBox(kCueInHandRestoredMessage, "", MessageIcon::None, MessageButtons::Ok);
+    } else {
+        screen.SetTableCursor(false);
+    }
+}
+
+} // namespace pool

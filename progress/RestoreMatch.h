@@ -1,0 +1,15 @@
+#pragma once
+// Puts a loaded match back on the table.
+
+namespace pool {
+
+// Works on the game state as a load left it: names and status fields, all
+// score digits, the shooter's marker, the table drawn afresh from the loaded
+// positions, the aim and meter as after a rack, low precision, and with the
+// cue ball in hand the placement cursor and a note to the players.
+void RestoreMatch();
+
+// Shown when a match stored with the cue ball in hand is put back.
+inline constexpr const char* kCueInHandRestoredMessage = "您上次存盘时主球进洞，犯规！请对方认意放置白球。";
+
+} // namespace pool

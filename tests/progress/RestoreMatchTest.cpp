@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "progress/ProgressFile.h"
+#include "progress/RestoreMatch.h"
+#include "table/GameState.h"
+#include "table/Rack.h"
+#include "tests/progress/ProgressTestSupport.h"
+#include "tests/support/RecordingScreen.h"
+#include "window/Desk.h"
+
+namespace pool {
+namespace {
+
+class RestoreMatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game = GameState{};
+        desk = Desk{};
+        LoadDeskPictures(desk);
+        // A match under way with a racked table, a high aim and a meter half full.
+        game.PlayerAName = "甲";
+        game.PlayerBName = "乙";
+        StartRound();
+        game.ShotRunning = true;
+        game.BallAtRest[7] = "No";
+        game.BallAngle[0] = 123.5;
+        game.AimAngle = 77;
+        game.AimStep = 0.2;
+        game.AimLineLength = 1500;
+        game.KeyPhase = "Hit";
+        game.PowerValue = 88;
+        game.PowerDirection = "Left";
+        desk.Image25 = kFacePressed;
+        desk.Image27 = kFaceRaised;
+        desk.BottomBar[6] = "精度：高";
+        const ProgressReadResult read = ReadProgressText(test::HandmadeProgressFile());
+        ASSERT_TRUE(read.record.has_value());
+        loaded = *read.record;
+        CommitProgress(loaded, game);
+    }
+    test::RecordingScreen screen;
+    ProgressRecord loaded;
+};
+
+TEST_F(RestoreMatchTest, PutsTheLoadedMatchOnTheTable) {
+    RestoreMatch();
+    EXPECT_EQ(desk.manname01,
+              (std::array<std::string, 4>{"蓝色海豚", "蓝色海豚", "晨光灰鹦鹉", "晨光灰鹦鹉"}));
+    EXPECT_FALSE(game.ShotRunning);
+    for (const std::string& atRest : game.BallAtRest)
+        EXPECT_EQ(atRest, "Yes");
+    EXPECT_TRUE(game.GameActive);
+    // The name of the player to shoot, not the letter.
+    EXPECT_EQ(desk.BottomBar[0], "当前击球手：晨光灰鹦鹉");
+    EXPECT_EQ(desk.BottomBar[1], "局数：第2局");
+    EXPECT_EQ(desk.Image1Top, kMarkerTopB);
+    // Rounds 1 and 2: A 9 and 2, B 6 and 11; the rest 0.
+    EXPECT_EQ(desk.ScoreA1, (std::array<int, 5>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(desk.ScoreA2, (std::array<int, 5>{9, 2, 0, 0, 0}));
+    EXPECT_EQ(desk.ScoreB1, (std::array<int, 5>{0, 1, 0, 0, 0}));
+    EXPECT_EQ(desk.ScoreB2, (std::array<int, 5>{6, 1, 0, 0, 0}));
+    // Aim and meter as after a rack, low precision; BallAngle keeps its value.
+    EXPECT_EQ(game.AimOriginX, -10000 + 13);
+    EXPECT_EQ(game.AimOriginY, -10000 + 13);
+    EXPECT_EQ(game.AimAngle, 1);
+    EXPECT_EQ(game.AimStep, 3);
+    EXPECT_EQ(game.AimLineLength, 360);
+    EXPECT_EQ(game.BallAngle[0], 123.5);
+    EXPECT_EQ(desk.Image25, kFaceRaised);
+    EXPECT_EQ(desk.Image26, kFaceRaised);
+    EXPECT_EQ(desk.Image27, kFacePressed);
+    EXPECT_EQ(desk.BottomBar[6], "精度：低");
+    EXPECT_TRUE(desk.lowaimTicked);
+    EXPECT_FALSE(desk.highaimTicked);
+    EXPECT_EQ(game.KeyPhase, "Select");
+    EXPECT_EQ(game.PowerValue, 0);
+    EXPECT_EQ(game.PowerDirection, "Right");
+    // The loaded values themselves are untouched.
+    EXPECT_EQ(TakeProgress(game), loaded);
+}
+
+TEST_F(RestoreMatchTest, DrawsOnlyTheBallsOnTheClothFromTheLoadedPlaces) {
+    RestoreMatch();
+    const DeskPictures& p = desk.pictures;
+    // Balls 3 (120, 194.5 -> 194) and 5 (310.5 -> 310, 200.25 -> 200) are on
+    // the table; the rack is gone and parked balls leave no mark.
+    const auto insideBall = [](int x, int y) {
+        return (x >= 120 && x < 146 && y >= 194 && y < 220) || (x >= 310 && x < 336 && y >= 200 && y < 226);
+    };
+    int changed = 0;
+    for (int y = 0; y < kTableHeight; ++y)
+        for (int x = 0; x < kTableWidth; ++x) {
+            if (insideBall(x, y))
+                changed += p.background.Pixel(x, y) != p.GreenDesk.Pixel(x, y);
+            else
+                ASSERT_EQ(p.background.Pixel(x, y), p.GreenDesk.Pixel(x, y)) << x << "," << y;
+        }
+    EXPECT_GT(changed, 2 * 300);
+    EXPECT_EQ(p.background.Pixel(310 + 13, 200 + 13), p.Sonball.Pixel(156 + 13, 104 + 13));
+    EXPECT_EQ(p.deskcopy, p.background);
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 26; ++x)
+            ASSERT_EQ(p.Oldsonball.Pixel(26 * 5 + x, y), p.GreenDesk.Pixel(310 + x, 200 + y));
+    ASSERT_FALSE(screen.repaints.empty());
+}
+
+TEST_F(RestoreMatchTest, CueBallInHandShowsTheCursorAndTellsThePlayers) {
+    RestoreMatch();
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].text, "您上次存盘时主球进洞，犯规！请对方认意放置白球。");
+    EXPECT_EQ(screen.messages[0].title, "");
+    EXPECT_EQ(screen.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(screen.messages[0].buttons, MessageButtons::Ok);
+    ASSERT_FALSE(screen.cursorPlacing.empty());
+    EXPECT_TRUE(screen.cursorPlacing.back());
+}
+
+TEST_F(RestoreMatchTest, CueBallOnTheTableNeedsNoPlacement) {
+    game.CueInHand = false;
+    game.Shooter = "A";
+    game.RoundScoresA[0] = 12;
+    game.RoundScoresB[4] = 7;
+    RestoreMatch();
+    EXPECT_TRUE(screen.messages.empty());
+    ASSERT_FALSE(screen.cursorPlacing.empty());
+    EXPECT_FALSE(screen.cursorPlacing.back());
+    EXPECT_EQ(desk.BottomBar[0], "当前击球手：蓝色海豚");
+    EXPECT_EQ(desk.Image1Top, kMarkerTopA);
+    EXPECT_EQ(desk.ScoreA1[0], 1);
+    EXPECT_EQ(desk.ScoreA2[0], 2);
+    EXPECT_EQ(desk.ScoreB1[4], 0);
+    EXPECT_EQ(desk.ScoreB2[4], 7);
+}
+
+} // namespace
+} // namespace pool
