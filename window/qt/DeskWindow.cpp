@@ -10,6 +10,8 @@
 
 #include "help/IP_Seek.h"
 #include "help/qt/AboutWindow.h"
+#include "progress/PanelModel.h"
+#include "progress/qt/Panel.h"
 #include "table/GameState.h"
 #include "window/Desk.h"
 #include "window/Precision.h"
@@ -376,9 +378,9 @@ void DeskWindow::closeEvent(QCloseEvent* event) {
     qApp->quit();
 }
 
-void DeskWindow::OnNewGame() {}
-void DeskWindow::OnOpenOldGame() {}
-void DeskWindow::OnSaveGame() {}
+void DeskWindow::OnNewGame() { OpenPanel(this, kPanelNewMatch); }
+void DeskWindow::OnOpenOldGame() { OpenPanel(this, kPanelLoad); }
+void DeskWindow::OnSaveGame() { OpenPanel(this, kPanelStore); }
 void DeskWindow::OnQuit() { close(); }
 void DeskWindow::OnLineOpen() { LineOpen(); }
 void DeskWindow::OnCloseLink() { CloseLink(); }
