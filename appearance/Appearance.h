@@ -1,0 +1,52 @@
+#pragma once
+// The look of the table window at start-up and after the appearance dialog:
+// the settings file's colours and fonts handed to the caption painter, the
+// window's background colour, and the skin.
+
+#include <string>
+
+#include "appearance/Skin.h"
+
+namespace pool {
+
+class NcWindow;
+class cNeoCaption;
+
+inline constexpr const char* kSkinMissingMessage =
+    "对不起，您配置的外观SKIN文件不在当前目录下，系统将用默认设置，请您检查Velurio.ini文件。";
+inline constexpr const char* kSkinMissingTitle = "启动默认SKIN…";
+inline constexpr const char* kIniErrorMessage =
+    "读取注册文件 Velurio.ini "
+    "发生错误，可能是该文件损坏，请您将此文件删除然后重新启动程序。"
+    "本程序将自动恢复新的INI信息，谢谢您。";
+inline constexpr const char* kIniErrorTitle = "Marvolt 提醒您 INI 错误";
+inline constexpr const char* kSkinErrorMessage = "读取 SKIN 文件时出错，请将此外观文件删除，或联系程序员。";
+inline constexpr const char* kSkinErrorTitle = "Marvolt 提醒您SKIN错误";
+
+// Run once by the table window while it loads: sets game.IniPath, creates the
+// settings file with its twelve defaults when there is none, hands the
+// colours, fonts and background to the painter and the window, and loads the
+// skin (which attaches the painter). Every step that fails is skipped; the
+// last failure decides the message. The window is not on screen yet, so the
+// messages wait for ShowWaitingAppearanceMessages().
+void SetUpAppearance(NcWindow& window, cNeoCaption& painter);
+
+// The appearance dialog's set-up of a new painter from the settings file: the
+// same colours, fonts, background and skin as at start-up, without creating
+// the file. Returns the last failure for the caller to report.
+AppearanceFailure ApplySettings(NcWindow& window, cNeoCaption& painter);
+
+// The INI message for a value that is not a number, the SKIN message for a
+// skin file that ends early or is broken, nothing otherwise.
+void ReportAppearanceFailure(AppearanceFailure failure);
+
+// A message box with the exclamation icon; while the start-up set-up runs it
+// waits for ShowWaitingAppearanceMessages().
+void ShowAppearanceMessage(const std::string& text, const std::string& title);
+// Shows the messages of the start-up set-up, in order, once the window is up.
+void ShowWaitingAppearanceMessages();
+
+// Writes the twelve keys with their defaults, in the order of a new file.
+void WriteDefaultSettings();
+
+} // namespace pool

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "appearance/Appearance.h"
+#include "appearance/Ini.h"
+#include "appearance/NcWindow.h"
+#include "appearance/NeoCaption.h"
+#include "table/GameState.h"
+#include "tests/support/RecordingScreen.h"
+#include "window/Desk.h"
+#include "window/Files.h"
+
+namespace pool {
+namespace {
+
+// The table window as the appearance routines see it, before it is shown.
+class HiddenWindow final : public NcWindow {
+  public:
+    LResult DefaultProc(unsigned, WParam, LParam) override { return 0; }
+    uint32_t Style() const override { return style_; }
+    void SetStyle(uint32_t style) override { style_ = style; }
+    Rect WindowRect() const override { return {100, 100, 892, 626}; }
+    std::string Text() const override { return " 蓝鲸碧波—桌面台球"; }
+    MenuHandle Menu() const override { return menu_; }
+    void SetMenu(MenuHandle menu) override { menu_ = menu; }
+    bool IsActive() const override { return false; }
+    void SetForeground() override {}
+    void SetFocus() override {}
+    void MoveTo(int, int) override {}
+    Surface& WindowDC() override { return dc_; }
+    void FlushNonClient() override {}
+    void RedrawFrame() override {}
+    void Refresh() override {}
+    void PostMessage(unsigned, WParam, LParam) override {}
+
+  protected:
+    void ApplyFrame(int, int, int, int, bool) override {}
+
+  private:
+    uint32_t style_ = WS_SYSMENU | WS_MINIMIZEBOX;
+    MenuHandle menu_ = 7;
+    Surface dc_{792, 526};
+};
+
+std::string Gbk(const std::string& utf8) {
+    return Utf8ToGbk(utf8).value();
+}
+
+const std::string kFirstRunFile = Gbk("[蓝鲸碧波窗口]\r\n"
+                                      "激活窗体标题颜色= 16777215\r\n"
+                                      "非激活窗体标题颜色= 16777215\r\n"
+                                      "活动菜单颜色= 16384\r\n"
+                                      "当前菜单颜色= 16384\r\n"
+                                      "非活动菜单颜色= 16384\r\n"
+                                      "菜单背景颜色= 12632256\r\n"
+                                      "标题字体=宋体\r\n"
+                                      "标题字号= 9\r\n"
+                                      "菜单字体=宋体\r\n"
+                                      "菜单字号= 9\r\n"
+                                      "窗体背景= 12632256\r\n"
+                                      "窗体皮肤文件=默认\r\n");
+
+uint32_t AsPixel(ColorRef c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+class AppearanceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game = GameState{};
+        desk = Desk{};
+        LoadDeskPictures(desk);
+        folder = std::filesystem::temp_directory_path() /
+                 ("appearance-test-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "Skin");
+        SetProgramFolder(folder);
+    }
+    void TearDown() override {
+        painter.Detach();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::filesystem::path Ini() const { return folder / "Velurio.ini"; }
+    std::string IniBytes() const {
+        std::ifstream in(Ini(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteIni(const std::string& utf8) { std::ofstream(Ini(), std::ios::binary) << Gbk(utf8); }
+    // A skin in the skin folder: a caption of w x h in one colour, a full border in another.
+    std::string MakeSkin(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = folder / "Skin" / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    static std::string SkinText(int w, int h, ColorRef caption, ColorRef border) {
+        std::ostringstream out;
+        out << w - 1 << "\r\n" << h - 1 << "\r\n";
+        for (int i = 0; i < w * h; ++i)
+            out << caption << ((i + 1) % w ? "," : "\r\n");
+        out << "69\r\n9\r\n";
+        for (int i = 0; i < 700; ++i)
+            out << border << ((i + 1) % 70 ? "," : "\r\n");
+        return out.str();
+    }
+    void UseSkin(const std::string& path) { WriteIni("[蓝鲸碧波窗口]\r\n窗体皮肤文件=" + path + "\r\n"); }
+    bool Attached() const { return painter.hwnd() == window.hwnd(); }
+
+    std::filesystem::path folder;
+    test::RecordingScreen screen;
+    HiddenWindow window;
+    cNeoCaption painter;
+};
+
+TEST_F(AppearanceTest, FirstStartWritesTheTwelveDefaultsAndAppliesThem) {
+    SetUpAppearance(window, painter);
+    EXPECT_EQ(game.IniPath, Ini().string());
+    EXPECT_EQ(IniBytes(), kFirstRunFile);
+    EXPECT_EQ(painter.ActiveCaptionColor, 16777215u);
+    EXPECT_EQ(painter.InActiveCaptionColor, 16777215u);
+    EXPECT_EQ(painter.ActiveMenuColor, 16384u);
+    EXPECT_EQ(painter.ActiveMenuColorOver, 16384u);
+    EXPECT_EQ(painter.InActiveMenuColor, 16384u);
+    EXPECT_EQ(painter.MenuBackgroundColor, 12632256u);
+    EXPECT_EQ(painter.CaptionFont.name, "宋体");
+    EXPECT_EQ(painter.CaptionFont.size, 9);
+    EXPECT_EQ(painter.MenuFont.name, "宋体");
+    EXPECT_EQ(painter.MenuFont.size, 9);
+    EXPECT_EQ(desk.windowBackground, 12632256u);
+    EXPECT_TRUE(Attached());
+    ShowWaitingAppearanceMessages();
+    EXPECT_TRUE(screen.messages.empty());
+    // A second start leaves the file as it is.
+    cNeoCaption second;
+    SetUpAppearance(window, second);
+    EXPECT_EQ(IniBytes(), kFirstRunFile);
+    second.Detach();
+}
+
+TEST_F(AppearanceTest, AnExistingFileIsReadAndOnlyEmptyTextsAreWrittenBack) {
+    WriteIni(
+        "[蓝鲸碧波窗口]\r\n激活窗体标题颜色=255\r\n非激活窗体标题颜色= "
+        "65280\r\n活动菜单颜色=1\r\n当前菜单颜色=2\r\n"
+        "非活动菜单颜色=3\r\n菜单背景颜色=4\r\n标题字体=\r\n菜单字体=黑体\r\n菜单字号= 12\r\n窗体背景=5\r\n"
+        "窗体皮肤文件=默认\r\n");
+    SetUpAppearance(window, painter);
+    EXPECT_EQ(painter.ActiveCaptionColor, 255u);
+    EXPECT_EQ(painter.InActiveCaptionColor, 65280u);
+    EXPECT_EQ(painter.ActiveMenuColor, 1u);
+    EXPECT_EQ(painter.ActiveMenuColorOver, 2u);
+    EXPECT_EQ(painter.InActiveMenuColor, 3u);
+    EXPECT_EQ(painter.MenuBackgroundColor, 4u);
+    EXPECT_EQ(painter.CaptionFont.name, "宋体");
+    EXPECT_EQ(painter.CaptionFont.size, 9); // no "标题字号": the default, not added
+    EXPECT_EQ(painter.MenuFont.name, "黑体");
+    EXPECT_EQ(painter.MenuFont.size, 12);
+    EXPECT_EQ(desk.windowBackground, 5u);
+    EXPECT_EQ(IniBytes(),
+              Gbk("[蓝鲸碧波窗口]\r\n激活窗体标题颜色=255\r\n非激活窗体标题颜色= 65280\r\n活动菜单颜色=1\r\n"
+                  "当前菜单颜色=2\r\n非活动菜单颜色=3\r\n菜单背景颜色=4\r\n标题字体=宋体\r\n菜单字体=黑体\r\n"
+                  "菜单字号= 12\r\n窗体背景=5\r\n窗体皮肤文件=默认\r\n"));
+}
+
+TEST_F(AppearanceTest, ASkinFileFillsTheUserStoresAndAttachesThePainter) {
+    UseSkin(MakeSkin("蓝天.Skn", SkinText(100, 20, 0xFF8000, 0x0000FF)));
+    SetUpAppearance(window, painter);
+    EXPECT_TRUE(Attached());
+    EXPECT_EQ(desk.pictures.UserPicCaption.Pixel(0, 0), AsPixel(0xFF8000));
+    EXPECT_EQ(desk.pictures.UserPicCaption.Pixel(99, 19), AsPixel(0xFF8000));
+    EXPECT_EQ(desk.pictures.UserPicCaption.Pixel(100, 19), AsPixel(kSkinFillColor));
+    EXPECT_EQ(desk.pictures.UserPicCaption.Pixel(99, 20), AsPixel(kSkinFillColor));
+    EXPECT_EQ(desk.pictures.UserPicBorder.Pixel(69, 9), AsPixel(0x0000FF));
+    ShowWaitingAppearanceMessages();
+    EXPECT_TRUE(screen.messages.empty());
+    // Nothing but the skin itself in the skin folder: no temporary pictures.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "Skin"))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"蓝天.Skn"});
+}
+
+TEST_F(AppearanceTest, AMissingSkinUsesTheBuiltInPicturesAndSaysSoOnceTheWindowIsUp) {
+    UseSkin((folder / "Skin" / "不见了.Skn").string());
+    const Surface userCaption = desk.pictures.UserPicCaption;
+    SetUpAppearance(window, painter);
+    EXPECT_TRUE(Attached());
+    EXPECT_EQ(desk.pictures.UserPicCaption, userCaption);
+    EXPECT_TRUE(screen.messages.empty()); // not while the window loads
+    ShowWaitingAppearanceMessages();
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].text, kSkinMissingMessage);
+    EXPECT_EQ(screen.messages[0].title, "启动默认SKIN…");
+    EXPECT_EQ(screen.messages[0].icon, MessageIcon::Exclamation);
+    // The setting stays, so the message comes again at the next start.
+    EXPECT_NE(IniBytes().find(Gbk("不见了.Skn")), std::string::npos);
+    ShowWaitingAppearanceMessages();
+    EXPECT_EQ(screen.messages.size(), 1u);
+}
+
+TEST_F(AppearanceTest, AnUnreadableSkinKeepsTheStandardCaptionAndTheLastFailureDecidesTheMessage) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message; // nullptr: none
+        const char* title;
+    };
+    const Case cases[] = {
+        {"a value that is not a number", "639\r\n47\r\n0,0,zero\r\n", kIniErrorMessage,
+         "Marvolt 提醒您 INI 错误"},
+        {"a file that ends early", "639\r\n47\r\n0,0,0\r\n", kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
+        {"negative sizes", "-640\r\n47\r\n", kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
+        {"a folder in place of the file", "", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen.messages.clear();
+        std::string path;
+        if (c.message) {
+            path = MakeSkin("坏.Skn", c.text);
+        } else {
+            path = (folder / "Skin" / "目录.Skn").string();
+            std::filesystem::create_directories(path);
+        }
+        UseSkin(path);
+        cNeoCaption fresh;
+        SetUpAppearance(window, fresh);
+        EXPECT_EQ(fresh.hwnd(), 0); // never attached
+        // The steps before the skin still ran.
+        EXPECT_EQ(fresh.ActiveCaptionColor, 16777215u);
+        EXPECT_EQ(fresh.CaptionFont.name, "宋体");
+        ShowWaitingAppearanceMessages();
+        if (!c.message) {
+            EXPECT_TRUE(screen.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(screen.messages.size(), 1u);
+        EXPECT_EQ(screen.messages[0].text, c.message);
+        EXPECT_EQ(screen.messages[0].title, c.title);
+        EXPECT_EQ(screen.messages[0].icon, MessageIcon::Exclamation);
+    }
+    // Deleting the settings file brings the built-in skin back at the next start.
+    std::filesystem::remove(Ini());
+    SetUpAppearance(window, painter);
+    EXPECT_TRUE(Attached());
+    EXPECT_EQ(IniBytes(), kFirstRunFile);
+}
+
+TEST_F(AppearanceTest, ApplySettingsReportsNothingItselfAndLeavesTheMissingFileMessageImmediate) {
+    SetUpAppearance(window, painter);
+    UseSkin(MakeSkin("坏.Skn", "1\r\n"));
+    cNeoCaption fresh;
+    EXPECT_EQ(ApplySettings(window, fresh), AppearanceFailure::PastEnd);
+    EXPECT_TRUE(screen.messages.empty());
+    EXPECT_EQ(fresh.hwnd(), 0);
+    UseSkin((folder / "Skin" / "无.Skn").string());
+    EXPECT_EQ(ApplySettings(window, fresh), AppearanceFailure::None);
+    ASSERT_EQ(screen.messages.size(), 1u); // the window is up: shown at once
+    EXPECT_EQ(screen.messages[0].title, kSkinMissingTitle);
+    fresh.Detach();
+}
+
+} // namespace
+} // namespace pool
