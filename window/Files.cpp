@@ -2,13 +2,19 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pool {
 
 namespace {
 
-std::filesystem::path programFolder = std::filesystem::current_path();
+// Until start-up sets it: the working folder (empty, that is relative paths,
+// if even that cannot be read).
+std::filesystem::path programFolder = [] {
+    std::error_code error;
+    return std::filesystem::current_path(error);
+}();
 
 std::optional<std::string> Convert(const char* to, const char* from, std::string_view input) {
     iconv_t cd = iconv_open(to, from);
@@ -37,32 +43,57 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
     return output;
 }
 
+// A folder the game may keep its files in. access() grants root every
+// folder, so the permission bits are asked too: a folder made read-only counts
+// as read-only for everyone.
 bool Writable(const std::filesystem::path& folder) {
-    return !folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0;
+    struct stat info {};
+    return !folder.empty() && access(folder.c_str(), W_OK | X_OK) == 0 && stat(folder.c_str(), &info) == 0 &&
+           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// An installed copy: the executable in <prefix>/bin with the game's desktop
+// entry under <prefix>/share. It never writes beside itself, even when it could.
+bool Installed(const std::filesystem::path& executableFolder) {
+    std::error_code error;
+    return std::filesystem::exists(
+        executableFolder.parent_path() / "share" / "applications" / "deskpool.desktop", error);
 }
 
 } // namespace
 
-const std::filesystem::path& ProgramFolder() { return programFolder; }
+const std::filesystem::path& ProgramFolder() {
+    return programFolder;
+}
 
-void SetProgramFolder(const std::filesystem::path& folder) { programFolder = folder; }
+void SetProgramFolder(const std::filesystem::path& folder) {
+    programFolder = folder;
+}
 
 std::filesystem::path ChooseProgramFolder(const std::filesystem::path& executableFolder,
                                           const std::string& xdgDataHome, const std::string& home) {
-    if (Writable(executableFolder))
+    if (Writable(executableFolder) && !Installed(executableFolder))
         return executableFolder;
     std::filesystem::path base;
+    std::error_code error;
     if (!xdgDataHome.empty() && std::filesystem::path(xdgDataHome).is_absolute())
         base = xdgDataHome;
-    else if (!home.empty())
+    else if (!home.empty() && std::filesystem::path(home).is_absolute())
         base = std::filesystem::path(home) / ".local" / "share";
-    else
-        base = std::filesystem::temp_directory_path();
+    else {
+        base = std::filesystem::temp_directory_path(error);
+        if (error)
+            base = "/tmp";
+    }
     return base / "deskpool";
 }
 
-std::filesystem::path ScoreFolder() { return programFolder / "Score"; }
-std::filesystem::path SkinFolder() { return programFolder / "Skin"; }
+std::filesystem::path ScoreFolder() {
+    return programFolder / "Score";
+}
+std::filesystem::path SkinFolder() {
+    return programFolder / "Skin";
+}
 
 bool CreateGameFolders() {
     bool ok = true;
@@ -76,8 +107,12 @@ bool CreateGameFolders() {
     return ok;
 }
 
-std::optional<std::string> Utf8ToGbk(std::string_view utf8) { return Convert("GBK", "UTF-8", utf8); }
+std::optional<std::string> Utf8ToGbk(std::string_view utf8) {
+    return Convert("GBK", "UTF-8", utf8);
+}
 
-std::optional<std::string> GbkToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk); }
+std::optional<std::string> GbkToUtf8(std::string_view gbk) {
+    return Convert("UTF-8", "GBK", gbk);
+}
 
 } // namespace pool

@@ -15,9 +15,11 @@ namespace pool {
 const std::filesystem::path& ProgramFolder();
 void SetProgramFolder(const std::filesystem::path& folder);
 
-// The folder of the executable when it can be written (a build tree);
-// otherwise the user's data folder ($XDG_DATA_HOME, or ~/.local/share, with
-// "deskpool" inside). Empty strings stand for unset variables.
+// The folder of the executable when it can be written and is not an
+// installed copy (a build tree, a copied folder); otherwise the user's data
+// folder ($XDG_DATA_HOME, or ~/.local/share, with "deskpool" inside). An
+// installed copy has its desktop entry at ../share/applications/deskpool.desktop.
+// Empty strings stand for unset variables.
 std::filesystem::path ChooseProgramFolder(const std::filesystem::path& executableFolder,
                                           const std::string& xdgDataHome, const std::string& home);
 
