@@ -50,7 +50,7 @@ std::intptr_t NcWindow::RemoveProp(const std::string& name) {
     return value;
 }
 
-int NcWindow::ProcessId() const {
+int NcWindow::CurrentProcessId() {
     return static_cast<int>(getpid());
 }
 

@@ -93,7 +93,8 @@ class NcWindow {
     const std::map<std::string, std::intptr_t>& Props() const { return props_; }
 
     // The process that owns the window.
-    virtual int ProcessId() const;
+    virtual int ProcessId() const { return CurrentProcessId(); }
+    static int CurrentProcessId();
 
     // Style bits (WS_...).
     virtual uint32_t Style() const = 0;

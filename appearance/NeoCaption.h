@@ -74,13 +74,16 @@ class cNeoCaption : public INCAreaModifier {
 
   private:
     enum Button { kClose, kMaximize, kMinimize };
-    void LayOutButtons(int width, uint32_t style, int rightPieceLeft);
+    void LayOutButtons(uint32_t style, int rightPieceLeft);
     void DrawButton(Surface& hdc, Button button, bool pressed);
     Rect& ButtonRect(Button button);
     bool Present(Button button) const;
+    bool& Pressed(Button button);
     NcWindow* Window() const;
 
     Handle hwnd_ = 0;
+    int captionHeight_ = 0;
+    int borderSize_ = 0;
     cMemDC caption_;
     cMemDC border_;
     cMemDC work_;
