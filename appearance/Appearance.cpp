@@ -1,5 +1,6 @@
 #include "appearance/Appearance.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "appearance/NeoCaption.h"
 #include "table/GameState.h"
 #include "window/Desk.h"
+#include "window/Files.h"
 #include "window/Screen.h"
 
 namespace pool {
@@ -133,6 +135,125 @@ void ShowWaitingAppearanceMessages() {
     messages.swap(waitingMessages);
     for (const WaitingMessage& m : messages)
         TheScreen().MessageBox(m.text, m.title, MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
+} // namespace pool
+
+namespace pool {
+
+const std::array<const char*, kSwatchCount> kSwatchKeys = {
+    kKeyActiveCaptionColor,  kKeyInActiveCaptionColor, kKeyActiveMenuColor,  kKeyInActiveMenuColor,
+    kKeyActiveMenuColorOver, kKeyMenuBackgroundColor,  kKeyWindowBackground,
+};
+
+namespace {
+
+constexpr std::array<int32_t, kSwatchCount> kSwatchDefaults = {
+    kDefaultCaptionTextColor, kDefaultCaptionTextColor, kDefaultMenuTextColor, kDefaultMenuTextColor,
+    kDefaultMenuTextColor,    kDefaultGreyColor,        kDefaultGreyColor,
+};
+
+std::string TrimBlanks(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+} // namespace
+
+AppearanceChoice ReadAppearanceChoice() {
+    AppearanceChoice choice;
+    for (int k = 0; k < kSwatchCount; ++k)
+        choice.colors[k] =
+            static_cast<ColorRef>(ReadIniNumber(kIniSection, kSwatchKeys[k], kSwatchDefaults[k]));
+    choice.captionFont = ReadIniText(kIniSection, kKeyCaptionFont, kDefaultFontName);
+    choice.captionFontSize = ReadIniNumber(kIniSection, kKeyCaptionFontSize, kDefaultFontSize);
+    choice.menuFont = ReadIniText(kIniSection, kKeyMenuFont, kDefaultFontName);
+    choice.menuFontSize = ReadIniNumber(kIniSection, kKeyMenuFontSize, kDefaultFontSize);
+    choice.skin = ReadIniText(kIniSection, kKeySkinFile, kBuiltInSkin);
+    return choice;
+}
+
+AppearanceChoice DefaultAppearanceChoice() {
+    AppearanceChoice choice;
+    for (int k = 0; k < kSwatchCount; ++k)
+        choice.colors[k] = static_cast<ColorRef>(kSwatchDefaults[k]);
+    choice.captionFont = choice.menuFont = kDefaultFontName;
+    choice.captionFontSize = choice.menuFontSize = kDefaultFontSize;
+    choice.skin = kBuiltInSkin;
+    return choice;
+}
+
+void WriteAppearanceChoice(const AppearanceChoice& c) {
+    auto colour = [](ColorRef value) { return static_cast<int32_t>(value); };
+    WriteIniNumber(kIniSection, kKeyActiveCaptionColor, colour(c.colors[0]));
+    WriteIniNumber(kIniSection, kKeyInActiveCaptionColor, colour(c.colors[1]));
+    WriteIniNumber(kIniSection, kKeyActiveMenuColor, colour(c.colors[2]));
+    WriteIniNumber(kIniSection, kKeyActiveMenuColorOver, colour(c.colors[4]));
+    WriteIniNumber(kIniSection, kKeyInActiveMenuColor, colour(c.colors[3]));
+    WriteIniNumber(kIniSection, kKeyMenuBackgroundColor, colour(c.colors[5]));
+    WriteIniText(kIniSection, kKeyCaptionFont, c.captionFont);
+    WriteIniNumber(kIniSection, kKeyCaptionFontSize, c.captionFontSize);
+    WriteIniText(kIniSection, kKeyMenuFont, c.menuFont);
+    WriteIniNumber(kIniSection, kKeyMenuFontSize, c.menuFontSize);
+    WriteIniNumber(kIniSection, kKeyWindowBackground, colour(c.colors[6]));
+    WriteIniText(kIniSection, kKeySkinFile, TrimBlanks(c.skin));
+}
+
+int TypedFontSize(const std::string& text, int previous) {
+    const std::string number = TrimBlanks(text);
+    const size_t point = number.find('.');
+    const std::string whole = number.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : number.substr(point + 1);
+    auto digitsOnly = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.size() + fraction.size() == 0 || !digitsOnly(whole) || !digitsOnly(fraction) ||
+        whole.size() > 6)
+        return previous;
+    // To the nearest whole number, a half to the even one; without the
+    // locale's idea of a decimal point.
+    const long long units = whole.empty() ? 0 : std::stoll(whole);
+    const bool restAboveZero = fraction.size() > 1 && fraction.find_first_not_of('0', 1) != std::string::npos;
+    const int firstDigit = fraction.empty() ? 0 : fraction[0] - '0';
+    const bool up = firstDigit > 5 || (firstDigit == 5 && (restAboveZero || units % 2 == 1));
+    const long long rounded = units + (up ? 1 : 0);
+    if (rounded < 1 || rounded > kLargestFontSize)
+        return previous;
+    return static_cast<int>(rounded);
+}
+
+std::string SkinSettingOf(const std::string& entry) {
+    const std::string name = TrimBlanks(entry);
+    if (name == kBuiltInSkin)
+        return kBuiltInSkin;
+    return (SkinFolder() / name).string();
+}
+
+std::string SkinNameOf(const std::string& setting) {
+    if (setting == kBuiltInSkin)
+        return kBuiltInSkin;
+    const std::string folder = (SkinFolder() / "").string();
+    if (setting.size() > folder.size() && setting.compare(0, folder.size(), folder) == 0)
+        return setting.substr(folder.size());
+    const std::string name = std::filesystem::path(setting).filename().string();
+    return name.empty() ? setting : name;
+}
+
+std::vector<std::string> ListSkinFiles() {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(SkinFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        std::string extension = it->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        std::error_code kindError;
+        if (extension == ".skn" && !it->is_directory(kindError))
+            names.push_back(it->path().filename().string());
+    }
+    return names;
 }
 
 } // namespace pool

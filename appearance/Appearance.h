@@ -3,7 +3,9 @@
 // the settings file's colours and fonts handed to the caption painter, the
 // window's background colour, and the skin.
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "appearance/Skin.h"
 
@@ -48,5 +50,51 @@ void ShowWaitingAppearanceMessages();
 
 // Writes the twelve keys with their defaults, in the order of a new file.
 void WriteDefaultSettings();
+
+// What the appearance dialog holds while it is open.
+inline constexpr int kSwatchCount = 7;
+// The largest font size a typed size may give, in points.
+inline constexpr int kLargestFontSize = 72;
+
+struct AppearanceChoice {
+    // Swatches 0..6: caption text active and inactive, menu text, menu text
+    // not active, menu text of the current item, menu background, window
+    // background.
+    std::array<ColorRef, kSwatchCount> colors{};
+    std::string captionFont;
+    int captionFontSize = 0;
+    std::string menuFont;
+    int menuFontSize = 0;
+    std::string skin; // kBuiltInSkin or the full path of a skin file
+
+    bool operator==(const AppearanceChoice&) const = default;
+};
+
+// The settings-file key of each swatch.
+extern const std::array<const char*, kSwatchCount> kSwatchKeys;
+
+// The dialog's values as the settings file holds them (texts that are missing
+// or empty are written back with their defaults, as every text read does).
+AppearanceChoice ReadAppearanceChoice();
+// The defaults of a first start.
+AppearanceChoice DefaultAppearanceChoice();
+// Writes the twelve keys in the dialog's order: the five text colours, the
+// menu background, the caption font and size, the menu font and size, the
+// window background, and the skin without surrounding blanks.
+void WriteAppearanceChoice(const AppearanceChoice& choice);
+
+// A size typed into a size box: a positive number of points up to
+// kLargestFontSize, a fraction rounded to the nearest whole number (a half to
+// the even one). Anything else keeps `previous`.
+int TypedFontSize(const std::string& text, int previous);
+
+// The skin list's entry as a setting: kBuiltInSkin for itself, otherwise the
+// skin folder's path with the entry's text (without surrounding blanks).
+std::string SkinSettingOf(const std::string& entry);
+// What the dialog shows for a skin setting: kBuiltInSkin, or the file name.
+std::string SkinNameOf(const std::string& setting);
+// The names of the skin files in the skin folder ("*.Skn", in any case), in
+// the order the folder lists them.
+std::vector<std::string> ListSkinFiles();
 
 } // namespace pool

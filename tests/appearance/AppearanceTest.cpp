@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -263,6 +264,75 @@ TEST_F(AppearanceTest, ApplySettingsReportsNothingItselfAndLeavesTheMissingFileM
     ASSERT_EQ(screen.messages.size(), 1u); // the window is up: shown at once
     EXPECT_EQ(screen.messages[0].title, kSkinMissingTitle);
     fresh.Detach();
+}
+
+TEST_F(AppearanceTest, TheDialogsValuesReadAndWriteInTheirOrder) {
+    SetUpAppearance(window, painter);
+    const AppearanceChoice read = ReadAppearanceChoice();
+    EXPECT_EQ(read, DefaultAppearanceChoice());
+    // Written back unchanged, the file keeps its bytes.
+    WriteAppearanceChoice(read);
+    EXPECT_EQ(IniBytes(), kFirstRunFile);
+
+    // On an empty file the keys come in the dialog's order, swatch 4 before swatch 3.
+    std::filesystem::remove(Ini());
+    AppearanceChoice choice = read;
+    for (int k = 0; k < kSwatchCount; ++k)
+        choice.colors[k] = static_cast<ColorRef>(k + 1);
+    choice.captionFont = "黑体";
+    choice.captionFontSize = 12;
+    choice.skin = "  " + (folder / "Skin" / "a.Skn").string() + " ";
+    WriteAppearanceChoice(choice);
+    EXPECT_EQ(
+        IniBytes(),
+        Gbk("[蓝鲸碧波窗口]\r\n激活窗体标题颜色= 1\r\n非激活窗体标题颜色= 2\r\n活动菜单颜色= 3\r\n"
+            "当前菜单颜色= 5\r\n非活动菜单颜色= 4\r\n菜单背景颜色= 6\r\n标题字体=黑体\r\n标题字号= 12\r\n"
+            "菜单字体=宋体\r\n菜单字号= 9\r\n窗体背景= 7\r\n窗体皮肤文件=" +
+            (folder / "Skin" / "a.Skn").string() + "\r\n"));
+    choice.skin = (folder / "Skin" / "a.Skn").string();
+    EXPECT_EQ(ReadAppearanceChoice(), choice);
+}
+
+TEST(TypedFontSizeTest, OnlyAPositiveNumberOfPointsReplacesTheSize) {
+    const std::pair<const char*, int> cases[] = {
+        {"12", 12},
+        {" 14 ", 14},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"3.51", 4},
+        {"9.4", 9},
+        {"0.6", 1},
+        {"72", 72},
+        {"73", 7},
+        {"0", 7},
+        {"0.5", 7},
+        {"", 7},
+        {"abc", 7},
+        {"12pt", 7},
+        {"-3", 7},
+        {"1e2", 7},
+        {"1.2.3", 7},
+        {".", 7},
+        {"99999999999999999999", 7},
+    };
+    for (const auto& [text, size] : cases)
+        EXPECT_EQ(TypedFontSize(text, 7), size) << text;
+}
+
+TEST_F(AppearanceTest, SkinListEntriesAndNames) {
+    for (const char* name : {"蓝天.Skn", "UPPER.SKN", "notes.txt", "Skn"})
+        MakeSkin(name, "");
+    std::filesystem::create_directories(folder / "Skin" / "folder.Skn");
+    std::vector<std::string> listed = ListSkinFiles();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"UPPER.SKN", "蓝天.Skn"}));
+
+    const std::string inFolder = (folder / "Skin" / "蓝天.Skn").string();
+    EXPECT_EQ(SkinSettingOf(" 蓝天.Skn  "), inFolder);
+    EXPECT_EQ(SkinSettingOf("默认"), "默认");
+    EXPECT_EQ(SkinNameOf(inFolder), "蓝天.Skn");
+    EXPECT_EQ(SkinNameOf("默认"), "默认");
+    EXPECT_EQ(SkinNameOf("/elsewhere/森林.Skn"), "森林.Skn");
 }
 
 } // namespace
