@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const pool::ProgressReadResult read = pool::ReadProgressText(bytes);
     if (!read.record) {
-        if (read.error.line < 1 || read.error.line > pool::kProgressLineCount + 1 || read.error.reason.empty())
+        if (read.error.line < 1 || read.error.line > pool::kProgressLineCount + 1 ||
+            read.error.reason.empty())
             __builtin_trap();
         return 0;
     }

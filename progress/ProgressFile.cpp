@@ -337,7 +337,7 @@ std::optional<std::string> WriteProgressText(const ProgressRecord& r) {
 ProgressReadResult ReadProgressText(std::string_view bytes) {
     ValueReader in(bytes);
     ProgressRecord r;
-    const auto take = [&in](auto&& value, auto& target) {
+    const auto take = [](auto&& value, auto& target) {
         if (value)
             target = *value;
     };
