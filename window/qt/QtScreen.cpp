@@ -14,7 +14,13 @@ QtScreen::QtScreen(DeskWindow* window) : window_(window), engine_(std::random_de
 
 MessageAnswer QtScreen::MessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                                    MessageButtons buttons) {
-    QMessageBox box(window_);
+    // A box asked for by a dialog that stays on top must come up above it.
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner || !owner->isVisible())
+        owner = window_;
+    QMessageBox box(owner);
+    if (owner && (owner->windowFlags() & Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.setWindowTitle(QString::fromStdString(title.empty() ? std::string(kApplicationTitle) : title));
     box.setText(QString::fromStdString(text));
     box.setIcon(icon == MessageIcon::Exclamation ? QMessageBox::Warning
