@@ -1,0 +1,233 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "table/GameState.h"
+#include "table/Rack.h"
+#include "window/Desk.h"
+#include "window/qt/DeskWindow.h"
+
+namespace pool {
+namespace {
+
+class DeskWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game = GameState{};
+        desk = Desk{};
+        window = std::make_unique<DeskWindow>();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override { window.reset(); }
+
+    // Whether the client shows the surface with its top-left corner at (x, y).
+    bool Shows(int x, int y, const Surface& picture) const {
+        const QImage shown = window->Client()->grab().toImage();
+        for (int py = 0; py < picture.Height(); ++py)
+            for (int px = 0; px < picture.Width(); ++px)
+                if ((shown.pixel(x + px, y + py) & 0xFFFFFF) != picture.Pixel(px, py))
+                    return false;
+        return true;
+    }
+
+    void ClickFace(int index) {
+        QTest::mouseClick(window->Client(), Qt::LeftButton, {}, QPoint(531 + 16, 426 + 20 * index + 9));
+    }
+
+    // Chooses an entry of the drop-down list with the mouse, as a player does.
+    void ChooseRouteLength(int position) {
+        QComboBox* box = window->RouteLengthBox();
+        box->setFocus();
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        const QModelIndex entry = list->model()->index(position, 0);
+        list->scrollTo(entry);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<DeskWindow> window;
+};
+
+TEST_F(DeskWindowTest, PrecisionButtonsAndMenuItemsSetTheStepFacesStatusAndTicks) {
+    const DeskPictures& pics = desk.pictures;
+    // At start-up low is shown although no step is set before the first rack.
+    EXPECT_EQ(game.AimStep, 0);
+    EXPECT_EQ(desk.BottomBar[6], "精度：");
+    EXPECT_TRUE(window->Action("lowaim")->isChecked());
+    EXPECT_TRUE(Shows(531, 466, pics.L[kFacePressed]));
+    EXPECT_TRUE(Shows(531, 426, pics.H[kFaceRaised]));
+
+    struct Step {
+        const char* how;
+        std::function<void()> act;
+        double step;
+        int pressed; // 0 H, 1 M, 2 L
+        const char* status;
+    };
+    const Step steps[] = {
+        {"click H", [&] { ClickFace(0); }, 0.2, 0, "精度：高"},
+        {"click M", [&] { ClickFace(1); }, 1.0, 1, "精度：中"},
+        {"click L", [&] { ClickFace(2); }, 3.0, 2, "精度：低"},
+        {"menu high", [&] { window->Action("highaim")->trigger(); }, 0.2, 0, "精度：高"},
+        {"menu high again", [&] { window->Action("highaim")->trigger(); }, 0.2, 0, "精度：高"},
+        {"menu middle", [&] { window->Action("middleaim")->trigger(); }, 1.0, 1, "精度：中"},
+        {"menu low", [&] { window->Action("lowaim")->trigger(); }, 3.0, 2, "精度：低"},
+        {"Ctrl+H", [&] { QTest::keyClick(window.get(), Qt::Key_H, Qt::ControlModifier); }, 0.2, 0,
+         "精度：高"},
+        {"Ctrl+Z", [&] { QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier); }, 1.0, 1,
+         "精度：中"},
+        {"Ctrl+L", [&] { QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier); }, 3.0, 2,
+         "精度：低"},
+    };
+    const char* items[3] = {"highaim", "middleaim", "lowaim"};
+    for (const Step& s : steps) {
+        s.act();
+        QApplication::processEvents();
+        EXPECT_EQ(game.AimStep, s.step) << s.how;
+        EXPECT_EQ(desk.BottomBar[6], s.status) << s.how;
+        const int faces[3] = {desk.Image25, desk.Image26, desk.Image27};
+        for (int k = 0; k < 3; ++k) {
+            const bool chosen = k == s.pressed;
+            EXPECT_EQ(faces[k], chosen ? kFacePressed : kFaceRaised) << s.how << " face " << k;
+            EXPECT_EQ(window->Action(items[k])->isChecked(), chosen) << s.how << " " << items[k];
+        }
+        // What the window shows follows the model.
+        EXPECT_TRUE(Shows(531, 426, pics.H[desk.Image25])) << s.how;
+        EXPECT_TRUE(Shows(531, 446, pics.M[desk.Image26])) << s.how;
+        EXPECT_TRUE(Shows(531, 466, pics.L[desk.Image27])) << s.how;
+    }
+}
+
+TEST_F(DeskWindowTest, RouteLengthBoxSetsTheLengthAndHandsTheFocusBackToTheTable) {
+    QComboBox* box = window->RouteLengthBox();
+    EXPECT_EQ(box->geometry(), QRect(654, 468, 80, 20));
+    EXPECT_EQ(box->currentText(), QStringLiteral("默认=363"));
+    const QStringList entries = {"默认=363", "62",  "120", "240",  "450",  "550", "650",
+                                 "750",      "850", "950", "1050", "1250", "1500"};
+    ASSERT_EQ(box->count(), entries.size());
+    for (int i = 0; i < box->count(); ++i)
+        EXPECT_EQ(box->itemText(i), entries[i]);
+
+    const std::pair<int, double> choices[] = {{0, 323}, {1, 62}, {12, 1500}, {0, 323}};
+    for (auto [position, length] : choices) {
+        ChooseRouteLength(position);
+        EXPECT_EQ(game.AimLineLength, length) << position;
+        EXPECT_EQ(box->currentIndex(), position);
+        EXPECT_TRUE(window->Client()->hasFocus()) << "focus after choosing " << position;
+    }
+
+    // A new rack puts the length back to 360 and leaves the box as it is.
+    ChooseRouteLength(1);
+    game.PlayerAName = "甲";
+    game.PlayerBName = "乙";
+    StartRound();
+    EXPECT_EQ(game.AimLineLength, 360);
+    EXPECT_EQ(box->currentText(), QStringLiteral("62"));
+}
+
+TEST_F(DeskWindowTest, MenusHaveTheirCaptionsShortcutsStatesAndSeparators) {
+    // Each menu's entries in order; "-" is a separator.
+    struct Entry {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        bool enabled;
+        bool ticked;
+    };
+    struct Menu {
+        const char* name;
+        const char* caption;
+        std::vector<Entry> entries;
+    };
+    const Entry separator{"-", "", "", true, false};
+    const std::vector<Menu> menus = {
+        {"rtvfr",
+         "单机游戏(&B)",
+         {{"newgame", "新游戏(&N)", "Ctrl+N", true, false},
+          separator,
+          {"openoldgame", "载入以前游戏进度(&O)", "Ctrl+O", true, false},
+          separator,
+          {"savegame", "存储当前游戏进度(&S)", "Ctrl+S", true, false},
+          separator,
+          {"quit", "退出(&Q)", "Ctrl+Q", false, false}}},
+        {"netselelc",
+         "网络游戏(&N)",
+         {{"lineopen", "开始新连线游戏(&L)", "Ctrl+F2", true, false},
+          {"closelink", "断开网络连接(&C)", "", true, false},
+          separator,
+          {"ipseek", "查看本机IP地址(&I)", "", true, false}}},
+        {"contrltool",
+         "控制器(&C)",
+         {{"closeline", "禁止设置路线器(&L)", "", false, false},
+          {"scoreadd", "关闭计分器(&C)", "", false, false},
+          separator,
+          {"highaim", "瞄准精确度 [高]", "Ctrl+H", true, false},
+          {"middleaim", "瞄准精确度 [中]", "Ctrl+Z", true, false},
+          {"lowaim", "瞄准精确度 [低]", "Ctrl+L", true, true}}},
+        {"setupface",
+         "外观设置(&S)",
+         {{"skinsetup", "选择外观 (Skin Setup)", "", true, false},
+          separator,
+          {"desinge", "我的 SKIN 设计器", "", true, false},
+          {"downskin", "下载更多的 SKIN", "", true, false}}},
+        {"help", "帮助(&H)", {{"aboutgame", "联机帮助(&G)", "", true, false}}},
+    };
+    const QList<QMenu*> top = window->TopMenus();
+    ASSERT_EQ(top.size(), static_cast<qsizetype>(menus.size()));
+    for (size_t m = 0; m < menus.size(); ++m) {
+        EXPECT_EQ(top[m]->title(), QString::fromUtf8(menus[m].caption));
+        EXPECT_EQ(window->Action(QString::fromUtf8(menus[m].name)), top[m]->menuAction());
+        const QList<QAction*> actions = top[m]->actions();
+        ASSERT_EQ(actions.size(), static_cast<qsizetype>(menus[m].entries.size())) << menus[m].name;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const Entry& e = menus[m].entries[i];
+            QAction* a = actions[i];
+            if (std::string(e.name) == "-") {
+                EXPECT_TRUE(a->isSeparator()) << menus[m].name << " entry " << i;
+                continue;
+            }
+            EXPECT_EQ(a, window->Action(QString::fromUtf8(e.name))) << e.name;
+            EXPECT_EQ(a->text(), QString::fromUtf8(e.caption)) << e.name;
+            EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(e.shortcut))) << e.name;
+            EXPECT_EQ(a->isEnabled(), e.enabled) << e.name;
+            EXPECT_EQ(a->isChecked(), e.ticked) << e.name;
+        }
+    }
+}
+
+TEST_F(DeskWindowTest, ClientShowsTheEmptyTableAndTheScorePanelInPlace) {
+    // Every control of the layout lies inside the client.
+    const QRect client = window->Client()->rect();
+    EXPECT_TRUE(client.contains(QRect(2, 1, 772, 415)));
+    EXPECT_TRUE(client.contains(QRect(654, 468, 80, 20)));
+    EXPECT_TRUE(client.contains(QRect(707, 497, 60, 18)));
+    EXPECT_TRUE(client.contains(QRect(576, 444, 194, 13)));
+    EXPECT_EQ(window->size(), window->minimumSize());
+    EXPECT_EQ(window->size(), window->maximumSize());
+
+    const DeskPictures& pics = desk.pictures;
+    EXPECT_TRUE(Shows(2, 1, pics.GreenDesk));
+    EXPECT_TRUE(Shows(576, 444, pics.Picture3));
+    const int lefts[5][2] = {{263, 283}, {308, 328}, {354, 373}, {399, 418}, {443, 463}};
+    desk.ScoreA1[2] = 1;
+    desk.ScoreB2[4] = 7;
+    window->Client()->repaint();
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_TRUE(Shows(lefts[k][0], 424, pics.Num[k == 2 ? 1 : 0])) << k;
+        EXPECT_TRUE(Shows(lefts[k][1], 424, pics.Num[0])) << k;
+        EXPECT_TRUE(Shows(lefts[k][0], 457, pics.Num[0])) << k;
+        EXPECT_TRUE(Shows(lefts[k][1], 457, pics.Num[k == 4 ? 7 : 0])) << k;
+    }
+}
+
+} // namespace
+} // namespace pool

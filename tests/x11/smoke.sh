@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The game in a real X server: its window comes up with the right title, shows
+# the table (a screenshot that is not blank, mostly green cloth) and the game
+# creates its "Score" and "Skin" folders beside the program.
+#   bash tests/x11/smoke.sh <path of deskpool> <scratch folder>
+set -euo pipefail
+game=${1:?path of deskpool}
+scratch=${2:?scratch folder}
+rm -rf "$scratch"
+mkdir -p "$scratch/home"
+# A copy in the scratch folder, so its settings, Score and Skin land there.
+cp "$game" "$scratch/deskpool"
+
+cat >"$scratch/inside-x.sh" <<'INSIDE'
+set -uo pipefail
+cd "$1"
+export HOME="$PWD/home" XDG_DATA_HOME="$PWD/home/.local/share"
+unset QT_QPA_PLATFORM
+./deskpool >game.log 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+fail() {
+    echo "smoke: $*" >&2
+    cat game.log >&2
+    exit 1
+}
+window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
+[ -n "$window" ] || fail "no window appeared"
+title=$(xdotool getwindowname "$window")
+[ "$title" = " 蓝鲸碧波—桌面台球" ] || fail "window title is '$title'"
+sleep 1.5 # let it paint
+import -window root screen.png || fail "no screenshot"
+import -window "$window" window.png || fail "no screenshot of the window"
+deviation=$(convert screen.png -format '%[fx:standard_deviation]' info:)
+awk -v d="$deviation" 'BEGIN { exit !(d > 0.05) }' || fail "the screen is blank (deviation $deviation)"
+# The table fills most of the window: green leads the average colour.
+read -r red green blue < <(convert window.png -resize 1x1! -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:)
+[ "$green" -gt "$red" ] && [ "$green" -gt "$blue" ] || fail "the window shows no table (average $red $green $blue)"
+[ -d Score ] && [ -d Skin ] || fail "Score and Skin were not created beside the program"
+kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
+echo "smoke: window '$title' up, screen deviation $deviation, average colour $red $green $blue, Score and Skin created"
+INSIDE
+
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch"
