@@ -1,0 +1,54 @@
+#include "rules/Placement.h"
+
+#include <cmath>
+
+#include "table/GameState.h"
+#include "table/Rack.h"
+#include "window/Desk.h"
+#include "window/Screen.h"
+
+namespace pool {
+
+namespace {
+
+// The area for the cue ball's centre; every bound is outside it.
+constexpr double kAreaLeft = 38, kAreaRight = 708, kAreaTop = 38, kAreaBottom = 402;
+// Least distance from the centre to an object ball's corner.
+constexpr double kClearance = 45;
+
+} // namespace
+
+void PressTable(double x, double y) {
+    if (!game.CueInHand || game.ShotRunning)
+        return;
+    PlaceCueBall(static_cast<float>(x), static_cast<float>(y));
+}
+
+void PlaceCueBall(float X, float Y) {
+    Screen& screen = TheScreen();
+    if (!(kAreaLeft < X && X < kAreaRight && kAreaTop < Y && Y < kAreaBottom)) {
+        screen.MessageBox(kOutsideTableMessage, "", MessageIcon::None, MessageButtons::Ok);
+        return;
+    }
+    for (int i = 1; i < kBallCount; ++i) {
+        const double dx = X - game.BallX[i];
+        const double dy = Y - game.BallY[i];
+        if (std::sqrt(dx * dx + dy * dy) < kClearance) {
+            screen.MessageBox(kOverlapMessage, "", MessageIcon::None, MessageButtons::Ok);
+            return;
+        }
+    }
+    game.BallX[0] = static_cast<double>(X) - 13;
+    game.BallY[0] = static_cast<double>(Y) - 13;
+    DrawBall(0);
+    screen.Repaint(RepaintArea::Table);
+    DeskPictures& p = desk.pictures;
+    BitBlt(p.deskcopy, 0, 0, kTableWidth, kTableHeight, p.background, 0, 0, RasterOp::SrcCopy);
+    game.AimOriginX = X;
+    game.AimOriginY = Y;
+    game.CueInHand = false;
+    desk.tableCursorPlacing = false;
+    screen.SetTableCursor(false);
+}
+
+} // namespace pool

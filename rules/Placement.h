@@ -1,0 +1,21 @@
+#pragma once
+// Ball in hand: after the cue ball has dropped, the player at the table puts
+// it back with a click on the table.
+
+namespace pool {
+
+inline constexpr const char* kOutsideTableMessage = "您必须把球放在桌面内，请重放。";
+inline constexpr const char* kOverlapMessage = "主球不可以和其他球重叠，请重新放。";
+
+// A mouse button pressed on the table at (x, y), in table pixels: places the
+// cue ball while it is in hand and the table is at rest. A click while the
+// shot that potted the cue ball is still rolling is ignored, so the cue ball
+// is always placed on a table at rest.
+void PressTable(double x, double y);
+
+// Puts the cue ball's centre at (X, Y) when the place lies inside the table
+// and at least 45 pixels from every object ball's corner; otherwise explains
+// the refusal and changes nothing.
+void PlaceCueBall(float X, float Y);
+
+} // namespace pool

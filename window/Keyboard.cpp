@@ -1,0 +1,75 @@
+#include "window/Keyboard.h"
+
+#include "rules/Scoring.h"
+#include "table/Aim.h"
+#include "table/GameState.h"
+#include "table/Shot.h"
+#include "table/StrengthMeter.h"
+#include "window/Desk.h"
+#include "window/Precision.h"
+#include "window/Screen.h"
+
+namespace pool {
+
+namespace {
+
+void Turn(Precision precision, const char* direction) {
+    SetPrecision(precision);
+    TurnAim(direction, game.AimLineLength, game.AimStep, game.AimOriginX, game.AimOriginY, game.AimAngle);
+    TheScreen().Repaint(RepaintArea::Table);
+}
+
+} // namespace
+
+void PlayStroke() {
+    desk.StrengthValue[0] = "00";
+    desk.StrengthValue[1] = "00";
+    TheScreen().Repaint(RepaintArea::StrengthNumber);
+    game.BallSpeed[0] = game.PowerValue / kMeterLength * 15;
+    game.PowerValue = 0;
+    DeskPictures& p = desk.pictures;
+    BitBlt(p.Picture2, 0, 0, kMeterLength, 13, p.Picture3, 0, 0, RasterOp::SrcCopy);
+    TheScreen().Repaint(RepaintArea::Meter);
+    game.PowerDirection = "Right";
+    game.KeyPhase = "Select";
+    PlayShot();
+    EndShot();
+}
+
+void KeyDown(int keyCode) {
+    if (!game.GameActive || game.ShotRunning)
+        return;
+    switch (keyCode) {
+    case kKeyLeft:
+        Turn(Precision::High, "Clockwise");
+        break;
+    case kKeyRight:
+        Turn(Precision::High, "AntiClockwise");
+        break;
+    case kKeyUp:
+        Turn(Precision::Low, "Clockwise");
+        break;
+    case kKeyDown:
+        Turn(Precision::Low, "AntiClockwise");
+        break;
+    case kKeyEnter:
+        if (game.KeyPhase == "Select")
+            StepStrengthMeter();
+        else if (game.KeyPhase == "Hit")
+            PlayStroke();
+        break;
+    default:
+        break;
+    }
+}
+
+void KeyUp(int keyCode) {
+    if (keyCode != kKeyEnter || game.ShotRunning)
+        return;
+    if (game.KeyPhase == "Select")
+        game.KeyPhase = "Hit";
+    else if (game.KeyPhase == "Hit")
+        game.KeyPhase = "Select";
+}
+
+} // namespace pool

@@ -1,0 +1,27 @@
+#pragma once
+// The keyboard of the table window: the arrow keys aim, Enter runs the
+// strength meter while held and strikes on the next press.
+
+namespace pool {
+
+// Key codes the game listens to; every other key is ignored.
+inline constexpr int kKeyEnter = 13;
+inline constexpr int kKeyLeft = 37;
+inline constexpr int kKeyUp = 38;
+inline constexpr int kKeyRight = 39;
+inline constexpr int kKeyDown = 40;
+
+// A key pressed (and every repeat of a held key). Does nothing before a match
+// is set up or while a shot is rolling. Left and Right aim finely, Up and Down
+// coarsely; Enter steps the meter in the "Select" phase and strikes in "Hit".
+void KeyDown(int keyCode);
+
+// A key released. Only Enter counts, and not while a shot is rolling: it
+// toggles "Select" and "Hit".
+void KeyUp(int keyCode);
+
+// The stroke: empties the meter, gives the cue ball its speed, plays the shot
+// and applies the rules to its outcome.
+void PlayStroke();
+
+} // namespace pool
