@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "rules/Placement.h"
+#include "table/GameState.h"
+#include "table/Rack.h"
+#include "table/Shot.h"
+#include "tests/support/RecordingScreen.h"
+#include "window/Desk.h"
+
+namespace pool {
+namespace {
+
+const char* const kOutside = "您必须把球放在桌面内，请重放。";
+const char* const kOverlap = "主球不可以和其他球重叠，请重新放。";
+
+class PlacementTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        game = GameState{};
+        desk = Desk{};
+        LoadDeskPictures(desk);
+        game.PlayerAName = "甲";
+        game.PlayerBName = "乙";
+        StartRound();
+        // The cue ball went into the top-left pocket; the object balls are
+        // in their rack places.
+        game.BallX[0] = -10000;
+        game.BallY[0] = -10000;
+        DeskPictures& p = desk.pictures;
+        p.background = p.GreenDesk;
+        for (int i = 0; i < kBallCount; ++i)
+            DrawBall(i);
+        p.deskcopy = p.background;
+        game.CueInHand = true;
+        desk.tableCursorPlacing = true;
+    }
+    test::RecordingScreen screen;
+};
+
+TEST_F(PlacementTest, RefusedPlacesChangeNothing) {
+    struct Case {
+        double x, y;
+        const char* message;
+    } cases[] = {
+        {38, 200, kOutside},  {708, 200, kOutside}, {200, 38, kOutside},
+        {200, 402, kOutside}, {-50, 500, kOutside}, {460, 194.5, kOverlap}, // 40 from ball 1's corner
+        {545, 150, kOverlap},                                               // ball 4's corner is 18.5 away
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        SetUp();
+        const GameState before = game;
+        const Surface table = desk.pictures.background;
+        PressTable(c.x, c.y);
+        ASSERT_EQ(screen.messages.size(), 1u);
+        EXPECT_EQ(screen.messages[0].text, c.message);
+        EXPECT_EQ(screen.messages[0].title, "");
+        EXPECT_EQ(screen.messages[0].icon, MessageIcon::None);
+        EXPECT_EQ(game, before);
+        EXPECT_EQ(desk.pictures.background, table);
+        EXPECT_TRUE(desk.tableCursorPlacing);
+        screen.messages.clear();
+    }
+}
+
+TEST_F(PlacementTest, AcceptedPlaceDrawsTheCueBallAndEndsBallInHand) {
+    struct Case {
+        double x, y;
+    } cases[] = {{100, 200}, {455, 194.5} /* exactly 45 from ball 1's corner */, {45, 45}, {700, 401}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        SetUp();
+        PressTable(c.x, c.y);
+        EXPECT_TRUE(screen.messages.empty());
+        EXPECT_EQ(game.BallX[0], c.x - 13);
+        EXPECT_EQ(game.BallY[0], c.y - 13);
+        EXPECT_EQ(game.AimOriginX, c.x);
+        EXPECT_EQ(game.AimOriginY, c.y);
+        EXPECT_FALSE(game.CueInHand);
+        EXPECT_FALSE(desk.tableCursorPlacing);
+        EXPECT_EQ(screen.cursorPlacing.back(), false);
+        // Drawn on the table and kept as the resting table.
+        const int cx = ToPixel(game.BallX[0]) + 13, cy = ToPixel(game.BallY[0]) + 13;
+        EXPECT_NE(desk.pictures.background.Pixel(cx, cy), desk.pictures.GreenDesk.Pixel(cx, cy));
+        EXPECT_EQ(desk.pictures.deskcopy, desk.pictures.background);
+    }
+    // The click at (100, 200) puts the square at (87, 187).
+    SetUp();
+    PressTable(100, 200);
+    EXPECT_EQ(game.BallX[0], 87);
+    EXPECT_EQ(game.BallY[0], 187);
+}
+
+TEST_F(PlacementTest, ClickWithoutBallInHandDoesNothing) {
+    game.CueInHand = false;
+    const GameState before = game;
+    PressTable(100, 200);
+    PressTable(38, 200);
+    EXPECT_EQ(game, before);
+    EXPECT_TRUE(screen.messages.empty());
+}
+
+TEST_F(PlacementTest, ClickWhileTheShotStillRollsIsIgnored) {
+    // The cue ball drops at once; ball 4 is still rolling when the player
+    // clicks. The click waits for a table at rest.
+    game.BallX[0] = 32, game.BallY[0] = 32;
+    game.BallSpeed[0] = 0.1;
+    game.BallAngle[0] = 225;
+    game.BallX[4] = 300, game.BallY[4] = 300, game.BallVX[4] = 1, game.BallSpeed[4] = 0.5;
+    game.CueInHand = false;
+    int clicks = 0;
+    screen.onEventPass = [&] {
+        if (game.CueInHand) {
+            PressTable(100, 200);
+            ++clicks;
+        }
+    };
+    PlayShot();
+    EXPECT_GT(clicks, 0);
+    EXPECT_TRUE(game.CueInHand);
+    EXPECT_LT(game.BallX[0], -9000); // still parked off the table
+    EXPECT_TRUE(screen.messages.empty());
+    // At rest, the same click places it.
+    PressTable(100, 200);
+    EXPECT_FALSE(game.CueInHand);
+    EXPECT_EQ(game.BallX[0], 87);
+}
+
+TEST_F(PlacementTest, PlacedInAPocketZoneTheWeakestStrokeDropsItAtOnce) {
+    PressTable(45, 45);
+    ASSERT_FALSE(game.CueInHand);
+    for (double angle : {0.0, 90.0, 200.0, 315.0}) {
+        game.BallX[0] = 32, game.BallY[0] = 32;
+        game.BallAngle[0] = angle;
+        game.BallSpeed[0] = 2.0 / 194 * 15;
+        screen.eventPasses = 0;
+        BeginShot();
+        ShotStep();
+        EXPECT_TRUE(game.CueInHand) << angle;
+        EXPECT_EQ(game.BallX[0], -10000) << angle;
+        game.ShotRunning = false;
+    }
+}
+
+} // namespace
+} // namespace pool
