@@ -536,6 +536,16 @@ Colour FrameAt(int depth) {
     return kFrameProfile[std::clamp(depth, 0, 9)];
 }
 
+// A caption pixel: the frame keeps its colours in the inactive caption, as
+// the border picture has only one set; everything else fades.
+struct Ink {
+    Colour colour;
+    bool frame = false;
+};
+Ink Frame(int depth) {
+    return {FrameAt(depth), true};
+}
+
 // Rows of the caption: a deep blue band for the title over a light band for
 // the menu bar (black menu text), with the frame's inner lines at the bottom.
 constexpr int kMenuBandTop = 26;
@@ -545,37 +555,37 @@ Colour CaptionBlue(int row) {
     return Mix(Colour{50, 104, 186}, Colour{16, 46, 116}, t);
 }
 
-Colour CaptionBand(int row) {
+Ink CaptionBand(int row) {
     if (row == kMenuBandTop)
-        return Colour{250, 252, 255};
+        return {Colour{250, 252, 255}};
     if (row >= 47)
-        return FrameAt(9);
+        return Frame(9);
     if (row == 46)
-        return FrameAt(8);
+        return Frame(8);
     const double t = (row - kMenuBandTop) / 20.0;
-    return Mix(Colour{232, 239, 248}, Colour{198, 212, 232}, t);
+    return {Mix(Colour{232, 239, 248}, Colour{198, 212, 232}, t)};
 }
 
 // The ordinary caption row at any column away from the pieces' own details.
-Colour CaptionPlain(int row) {
+Ink CaptionPlain(int row) {
     if (row == 0)
-        return FrameAt(0);
+        return Frame(0);
     if (row == 1)
-        return FrameAt(1);
+        return Frame(1);
     if (row == kMenuBandTop - 1)
-        return Colour{10, 30, 80};
-    return row < kMenuBandTop ? CaptionBlue(row) : CaptionBand(row);
+        return {Colour{10, 30, 80}};
+    return row < kMenuBandTop ? Ink{CaptionBlue(row)} : CaptionBand(row);
 }
 
 // Gentle waves across the title band, for the left and right pieces.
-Colour WithWaves(Colour c, int x, int row, double strength) {
-    if (row < 3 || row >= kMenuBandTop - 1)
+Ink WithWaves(Ink c, int x, int row, double strength) {
+    if (c.frame || row < 3 || row >= kMenuBandTop - 1)
         return c;
     const double phase = x / 34.0 - std::floor(x / 34.0);
     const double crest = 4 * phase * (1 - phase); // 0 .. 1 .. 0
     const double waveRow = 9 + 8 * crest + (x % 68 < 34 ? 0 : 2);
     const double near = 1 - Smooth(0, 2.2, std::abs(row - waveRow));
-    return Mix(c, Colour{120, 176, 240}, 0.35 * strength * near);
+    return {Mix(c.colour, Colour{120, 176, 240}, 0.35 * strength * near)};
 }
 
 // The logo in the left piece: a glossy ball in (12, 11) .. (42, 43).
@@ -589,18 +599,18 @@ bool LogoSample(double x, double y, Colour* out) {
     return true;
 }
 
-Colour CaptionLeftPiece(int col, int row) {
+Ink CaptionLeftPiece(int col, int row) {
     if (row < 2)
         return CaptionPlain(row);
     if (col < 10 && row < 46)
-        return FrameAt(col);
+        return Frame(col);
     if (row >= 46)
-        return col < 10 ? FrameAt(std::min(col, 47 - row + 8)) : CaptionBand(row);
+        return col < 10 ? Frame(std::min(col, 47 - row + 8)) : CaptionBand(row);
     // The blue block holding the logo reaches down beside the menu band.
     constexpr int kBlockRight = 84;
     const bool blue = row < kMenuBandTop || col < kBlockRight;
-    Colour c =
-        blue ? WithWaves(CaptionBlue(std::min(row, kMenuBandTop - 1)), col, row, 0.8) : CaptionBand(row);
+    Colour c = blue ? WithWaves({CaptionBlue(std::min(row, kMenuBandTop - 1))}, col, row, 0.8).colour
+                    : CaptionBand(row).colour;
     if ((row == kMenuBandTop - 1 && col >= kBlockRight) || (row >= kMenuBandTop - 1 && col == kBlockRight))
         c = Colour{10, 30, 80};
     if (col >= 12 && col <= 42 && row >= 11 && row <= 43) {
@@ -613,42 +623,38 @@ Colour CaptionLeftPiece(int col, int row) {
             }
         c = sum * 0.25;
     }
-    return c;
+    return {c};
 }
 
-Colour CaptionRightPiece(int col, int row) {
+Ink CaptionRightPiece(int col, int row) {
     // col 0 .. 100 within the piece; the last ten columns are the frame.
     const int fromRight = 100 - col;
     if (row < 2)
         return CaptionPlain(row);
     if (fromRight < 10 && row < 46)
-        return FrameAt(fromRight);
+        return Frame(fromRight);
     if (fromRight < 10)
-        return FrameAt(std::min(fromRight, 47 - row + 8));
+        return Frame(std::min(fromRight, 47 - row + 8));
     return WithWaves(CaptionPlain(row), col + 140, row, Smooth(10, 60, col));
 }
 
-// A caption button, 19 x 20, on the title band (its rows 0 .. 19 sit on the
-// caption's rows 5 .. 24).
+// A caption button, 19 x 20: a framed square filling its whole cell, so it
+// looks the same on the active and the inactive caption, and neighbouring
+// images may share their dark edge column.
 enum class Glyph { Close, Restore, Maximize, Minimize };
 
 Colour ButtonPixel(Glyph glyph, bool pressed, int x, int y) {
-    const Colour ground = CaptionBlue(y + 5);
-    // Rounded square at columns 1 .. 17 and rows 1 .. 18; the first and last
-    // columns are plain ground, so neighbouring images may share a column.
-    const double cx = 9, cy = 9.5, half = 8, corner = 3;
-    const double qx = std::max(std::abs(x + 0.5 - cx) - (half - corner), 0.0);
-    const double qy = std::max(std::abs(y + 0.5 - cy) - (half + 0.5 - corner), 0.0);
-    const double outside = std::sqrt(qx * qx + qy * qy) - corner;
-    if (outside > 0.5)
-        return ground;
+    if (x == 0 || x == 18 || y == 0 || y == 19)
+        return FrameAt(0);
+    if (x == 1 || x == 17 || y == 1 || y == 18) {
+        const bool lit = pressed ? (x == 17 || y == 18) : (x == 1 || y == 1);
+        return lit ? Colour{214, 228, 250} : Colour{70, 96, 150};
+    }
     const bool close = glyph == Glyph::Close;
     const Colour top = close ? Colour{232, 108, 92} : Colour{112, 160, 228};
     const Colour bottom = close ? Colour{176, 40, 30} : Colour{36, 78, 158};
     const double t = y / 19.0;
-    Colour face = pressed ? Mix(bottom, top, t) * 0.85 : Mix(top, bottom, t);
-    if (outside > -0.8)
-        face = Colour{225, 235, 250} * (pressed ? 0.7 : 1.0); // rim
+    const Colour face = pressed ? Mix(bottom, top, t) * 0.85 : Mix(top, bottom, t);
     // The glyph, white, one pixel down and right when pressed.
     const int gx = x - (pressed ? 1 : 0), gy = y - (pressed ? 1 : 0);
     bool ink = false;
@@ -682,7 +688,9 @@ Surface DrawCaptionPicture() {
     Surface s(640, 48);
     for (int active = 1; active >= 0; --active) {
         const int o = active ? 0 : 400;
-        auto put = [&](int x, int y, Colour c) { s.SetPixel(o + x, y, Pack(active ? c : Faded(c))); };
+        auto put = [&](int x, int y, Ink ink) {
+            s.SetPixel(o + x, y, Pack(active || ink.frame ? ink.colour : Faded(ink.colour)));
+        };
         for (int row = 0; row < 48; ++row) {
             // Ground for every column of this half, then the pieces over it.
             for (int col = 0; col < (active ? 400 : 240); ++col)

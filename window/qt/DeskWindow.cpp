@@ -37,9 +37,17 @@ void DrawLabel(QPainter& p, int x, int y, const QString& text, const QColor& col
     p.drawText(QRect(x, y, fm.horizontalAdvance(text) + 4, fm.height() + 2), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
-void DrawShadowed(QPainter& p, int x, int y, const QString& text, const QColor& shadow) {
-    DrawLabel(p, x, y, text, shadow);
+// A shadowed pair of labels: the coloured one at its place, the white one a
+// pixel right and down over it. Drawn without smoothing, so the one-pixel
+// offset stays crisp instead of blurring into grey.
+void DrawShadowed(QPainter& p, int x, int y, const QString& shadowText, const QString& text, const QColor& shadow) {
+    p.save();
+    QFont crisp = p.font();
+    crisp.setStyleStrategy(QFont::NoAntialias);
+    p.setFont(crisp);
+    DrawLabel(p, x, y, shadowText, shadow);
     DrawLabel(p, x + 1, y + 1, text, Qt::white);
+    p.restore();
 }
 
 // A thin sunken frame: grey top and left, white bottom and right.
@@ -130,10 +138,10 @@ void DeskClient::paintEvent(QPaintEvent*) {
     PaintRowLabel(p, 426, QStringLiteral("球员一"), QColor(30, 90, 170));
     PaintRowLabel(p, 458, QStringLiteral("球员二"), QColor(170, 60, 30));
     const QColor navy(0, 0, 128);
-    DrawLabel(p, 155, 434, QString::fromStdString(desk.manname01[0]), navy);
-    DrawLabel(p, 156, 435, QString::fromStdString(desk.manname01[1]), Qt::white);
-    DrawLabel(p, 155, 467, QString::fromStdString(desk.manname01[2]), navy);
-    DrawLabel(p, 156, 468, QString::fromStdString(desk.manname01[3]), Qt::white);
+    DrawShadowed(p, 155, 434, QString::fromStdString(desk.manname01[0]), QString::fromStdString(desk.manname01[1]),
+                 navy);
+    DrawShadowed(p, 155, 467, QString::fromStdString(desk.manname01[2]), QString::fromStdString(desk.manname01[3]),
+                 navy);
     for (int k = 0; k < 5; ++k) {
         p.drawImage(kScoreLefts[k][0], 424, View(pics.Num[desk.ScoreA1[k]]));
         p.drawImage(kScoreLefts[k][1], 424, View(pics.Num[desk.ScoreA2[k]]));
@@ -145,11 +153,11 @@ void DeskClient::paintEvent(QPaintEvent*) {
     p.drawImage(kPrecisionButtons[1].topLeft(), View(pics.M[desk.Image26]));
     p.drawImage(kPrecisionButtons[2].topLeft(), View(pics.L[desk.Image27]));
     const QColor darkGrey(64, 64, 64);
-    DrawShadowed(p, 576, 423, QStringLiteral("力度均衡显示："), darkGrey);
-    DrawLabel(p, 664, 422, QString::fromStdString(desk.StrengthValue[0]), darkGrey);
-    DrawLabel(p, 665, 423, QString::fromStdString(desk.StrengthValue[1]), Qt::white);
+    DrawShadowed(p, 576, 423, QStringLiteral("力度均衡显示："), QStringLiteral("力度均衡显示："), darkGrey);
+    DrawShadowed(p, 664, 422, QString::fromStdString(desk.StrengthValue[0]),
+                 QString::fromStdString(desk.StrengthValue[1]), darkGrey);
     p.drawImage(576, 444, View(pics.Picture2));
-    DrawShadowed(p, 576, 472, QStringLiteral("自定义线长："), darkGrey);
+    DrawShadowed(p, 576, 472, QStringLiteral("自定义线长："), QStringLiteral("自定义线长："), darkGrey);
 
     // Status bar.
     for (int i = 0; i < 7; ++i) {
