@@ -12,8 +12,10 @@
 #include "help/qt/AboutWindow.h"
 #include "progress/PanelModel.h"
 #include "progress/qt/Panel.h"
+#include "rules/Placement.h"
 #include "table/GameState.h"
 #include "window/Desk.h"
+#include "window/Keyboard.h"
 #include "window/Precision.h"
 #include "window/qt/Fonts.h"
 #include "window/qt/QtScreen.h"
@@ -204,6 +206,8 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
         ChooseRouteLength(position);
         client_->setFocus();
     });
+    // A click on the table places the cue ball while it is in hand.
+    connect(client_, &DeskClient::tablePressed, this, [](double x, double y) { PressTable(x, y); });
 
     BuildMenus();
     SetClientMargins(0, menuBar_->sizeHint().height(), 0, 0);
@@ -370,9 +374,44 @@ bool DeskWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DeskWindow::OnKey(QKeyEvent* event, bool down) {
-    // The keyboard of the game arrives with the shot rules.
-    (void)event;
-    (void)down;
+    int code = 0;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        code = kKeyLeft;
+        break;
+    case Qt::Key_Up:
+        code = kKeyUp;
+        break;
+    case Qt::Key_Right:
+        code = kKeyRight;
+        break;
+    case Qt::Key_Down:
+        code = kKeyDown;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        code = kKeyEnter;
+        break;
+    default:
+        return;
+    }
+    if (!down) {
+        // X11 repeats a held key as release-and-press pairs, both marked as
+        // repeats: such a release is not the player letting go.
+        if (!event->isAutoRepeat())
+            KeyUp(code);
+        return;
+    }
+    // Every press, repeats included, is a key-down. A stroke plays its whole
+    // shot in here; it starts on a fresh pace.
+    if (!game.ShotRunning)
+        screen_->RestartPace();
+    KeyDown(code);
+    if (closeAfterShot_ && !game.ShotRunning) {
+        // The window was closed while the balls rolled: close it now.
+        closeAfterShot_ = false;
+        close();
+    }
 }
 
 void DeskWindow::closeEvent(QCloseEvent* event) {
