@@ -189,6 +189,9 @@ void cMenuBar::OpenItem(int item) {
     if (toolbarMenu_)
         toolbarMenu_->TrackPopups(item);
     RestorePopups();
+    // The mouse went to the popups meanwhile: look again, so a hot item the
+    // mouse has left does not stay lit.
+    TrackHover();
 }
 
 bool cMenuBar::OpenByAccelerator(int vKey) {

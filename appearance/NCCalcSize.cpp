@@ -144,8 +144,10 @@ LResult cNCCalcSize::WindowProc(Handle hwnd, unsigned iMsg, WParam wParam, LPara
     case WM_NCCALCSIZE: {
         if (wParam == 0)
             return 0;
+        // The window's own handling has already made rects[0] its client
+        // rectangle; the window rectangle is still in rects[1].
         auto* params = reinterpret_cast<NcCalcSizeParams*>(lParam);
-        const Rect wr = params->rects[0];
+        const Rect wr = params->rects[1];
         params->rects[0] = {wr.left + left_, wr.top + top_, wr.right - right_, wr.bottom - bottom_};
         params->ownFrame = true;
         return WVR_VALIDRECTS;

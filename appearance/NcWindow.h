@@ -54,8 +54,10 @@ inline Point PointFromLParam(LParam value) {
 }
 
 // What WM_NCCALCSIZE works on: rects[0] comes in as the window rectangle and
-// goes out as the client rectangle. A handler that paints the outer band
-// itself sets ownFrame; otherwise the window keeps its standard caption.
+// goes out as the client rectangle; rects[1] keeps the window rectangle for
+// handlers that run after the window's own handling. A handler that paints
+// the outer band itself sets ownFrame; otherwise the window keeps its
+// standard caption.
 struct NcCalcSizeParams {
     Rect rects[3];
     bool ownFrame = false;

@@ -137,7 +137,11 @@ void DetachMessage(ISubclass* iwp, Handle hwnd, unsigned iMsg) {
     for (int i = position; i < n; ++i)
         window->SetProp(HandlerPropName(hwnd, iMsg, i), window->GetProp(HandlerPropName(hwnd, iMsg, i + 1)));
     window->RemoveProp(HandlerPropName(hwnd, iMsg, n));
-    window->SetProp(handlersName, n - 1);
+    // A count of 0 reads the same as no count; the property goes.
+    if (n > 1)
+        window->SetProp(handlersName, n - 1);
+    else
+        window->RemoveProp(handlersName);
 }
 
 unsigned CurrentMessage() {

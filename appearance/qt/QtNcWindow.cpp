@@ -294,6 +294,13 @@ bool QtNcWindow::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::Show:
         dirty_ = true;
+        // A window without the desktop's caption asks for the focus itself
+        // when it comes up (as after its flags changed).
+        if (ownFrame_)
+            QTimer::singleShot(0, this, [this]() {
+                if (window_ && window_->isVisible() && !window_->isActiveWindow())
+                    SetForeground();
+            });
         break;
     case QEvent::WindowActivate:
         Send(WM_NCACTIVATE, 1, 0);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "appearance/NeoCaption.h"
+#include "appearance/qt/QtNcWindow.h"
 #include "help/IP_Seek.h"
 #include "help/qt/AboutWindow.h"
 #include "progress/PanelModel.h"
@@ -217,10 +219,24 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
 
     SetScreen(screen_.get());
     LoadDeskPictures(desk);
+
+    // The caption painter frames the window with the caption and border pictures.
+    ncWindow_ =
+        std::make_unique<QtNcWindow>(this, menuBar_, [this](int left, int top, int right, int bottom) {
+            SetClientMargins(left, top, right, bottom);
+        });
+    CaptionPainter = std::make_unique<cNeoCaption>();
+    try {
+        ApplyDefaultLook(*CaptionPainter);
+        AttachBuiltIn(*ncWindow_, *CaptionPainter);
+    } catch (...) {
+        // Without the painter the window keeps its standard caption.
+    }
     client_->setFocus();
 }
 
 DeskWindow::~DeskWindow() {
+    CaptionPainter.reset();
     qApp->removeEventFilter(this);
     SetScreen(nullptr);
 }
@@ -422,6 +438,10 @@ void DeskWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    // The painter lets go of the window; hidden first, the standard caption does not flash.
+    hide();
+    if (CaptionPainter)
+        CaptionPainter->Detach();
     qApp->quit();
 }
 

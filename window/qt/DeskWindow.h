@@ -16,6 +16,7 @@ namespace pool {
 
 class QtScreen;
 class DeskClient;
+class QtNcWindow;
 
 class DeskWindow : public QWidget {
     Q_OBJECT
@@ -41,6 +42,9 @@ class DeskWindow : public QWidget {
     // Places the client area inside the window: the standard caption and
     // menu bar use (0, menu bar height); the painted caption uses its margins.
     void SetClientMargins(int left, int top, int right, int bottom);
+
+    // The window as the caption painter sees it (CaptionPainter attaches to it).
+    QtNcWindow* CaptionWindow() const { return ncWindow_.get(); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,6 +73,7 @@ class DeskWindow : public QWidget {
     DeskClient* client_ = nullptr;
     QComboBox* combo1_ = nullptr;
     bool closeAfterShot_ = false;
+    std::unique_ptr<QtNcWindow> ncWindow_;
 };
 
 // The client area: paints the table, the panel and the status bar from the
