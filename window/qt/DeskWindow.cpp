@@ -20,6 +20,7 @@
 #include "window/Keyboard.h"
 #include "window/Precision.h"
 #include "window/qt/Fonts.h"
+#include "window/qt/KeyInput.h"
 #include "window/qt/QtScreen.h"
 
 namespace pool {
@@ -411,23 +412,24 @@ void DeskWindow::OnKey(QKeyEvent* event, bool down) {
     default:
         return;
     }
-    if (!down) {
-        // X11 repeats a held key as release-and-press pairs, both marked as
-        // repeats: such a release is not the player letting go.
-        if (!event->isAutoRepeat())
-            KeyUp(code);
-        return;
+    // X11 repeats a held key as release-and-press pairs: the presses are
+    // key-downs, the releases are not the player letting go.
+    auto* input = findChild<KeyInput*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!input) {
+        const auto keyDown = [this](int keyCode) {
+            // A stroke plays its whole shot in here; it starts on a fresh pace.
+            if (!game.ShotRunning)
+                screen_->RestartPace();
+            KeyDown(keyCode);
+            if (closeAfterShot_ && !game.ShotRunning) {
+                // The window was closed while the balls rolled: close it now.
+                closeAfterShot_ = false;
+                close();
+            }
+        };
+        input = new KeyInput(this, keyDown, [](int keyCode) { KeyUp(keyCode); });
     }
-    // Every press, repeats included, is a key-down. A stroke plays its whole
-    // shot in here; it starts on a fresh pace.
-    if (!game.ShotRunning)
-        screen_->RestartPace();
-    KeyDown(code);
-    if (closeAfterShot_ && !game.ShotRunning) {
-        // The window was closed while the balls rolled: close it now.
-        closeAfterShot_ = false;
-        close();
-    }
+    input->Handle(*event, code, down);
 }
 
 void DeskWindow::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include "table/Rack.h"
 #include "window/Desk.h"
 #include "window/qt/DeskWindow.h"
+#include "window/qt/KeyInput.h"
 
 namespace pool {
 namespace {
@@ -28,29 +29,55 @@ class KeyboardWidgetTest : public ::testing::Test {
     }
     void TearDown() override { window.reset(); }
 
-    // A key event as the window system delivers it; X11 marks the presses
-    // and releases of a held key as repeats.
-    void Send(QEvent::Type type, int key, bool autoRepeat) {
+    // A key event as the window system delivers it, at a server time in
+    // milliseconds. X11 repeats a held key as a release and a press with the
+    // same time, marked as repeats when the window system sees both at once.
+    void Send(QEvent::Type type, int key, bool autoRepeat, quint64 time = 0) {
         QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString(),
                         autoRepeat);
+        event.setTimestamp(time);
         QApplication::sendEvent(window->Client(), &event);
     }
+    // Long enough for a release to count when no press of a repeat follows.
+    static void LetReleasesSettle() { QTest::qWait(3 * KeyInput::kSettleMs); }
 
     std::unique_ptr<DeskWindow> window;
 };
 
 TEST_F(KeyboardWidgetTest, HeldEnterKeepsSteppingTheMeterAndTurnsToHitOnlyWhenLetGo) {
-    Send(QEvent::KeyPress, Qt::Key_Return, false);
+    // Repeats marked as such, then repeats the window system could not pair
+    // (same time stamp, no mark), with the event loop running in between.
+    quint64 time = 1000;
+    Send(QEvent::KeyPress, Qt::Key_Return, false, time);
     for (int repeat = 0; repeat < 20; ++repeat) {
-        Send(QEvent::KeyRelease, Qt::Key_Return, true);
-        Send(QEvent::KeyPress, Qt::Key_Return, true);
+        time += repeat == 0 ? 660 : 40;
+        const bool marked = repeat < 10;
+        Send(QEvent::KeyRelease, Qt::Key_Return, marked, time);
+        if (repeat % 3 == 0)
+            QApplication::processEvents();
+        Send(QEvent::KeyPress, Qt::Key_Return, marked, time);
         ASSERT_EQ(game.KeyPhase, "Select") << repeat;
     }
+    LetReleasesSettle();
+    EXPECT_EQ(game.KeyPhase, "Select");
     EXPECT_EQ(game.PowerValue, 42);
     EXPECT_EQ(desk.StrengthValue[0], "21");
-    Send(QEvent::KeyRelease, Qt::Key_Return, false);
+    Send(QEvent::KeyRelease, Qt::Key_Return, false, time + 25);
+    LetReleasesSettle();
     EXPECT_EQ(game.KeyPhase, "Hit");
     EXPECT_EQ(game.PowerValue, 42);
+}
+
+TEST_F(KeyboardWidgetTest, QuickTapsAreTwoPressesAndTwoReleases) {
+    // A release followed at once by a press at another time is a real one.
+    Send(QEvent::KeyPress, Qt::Key_Return, false, 100);
+    Send(QEvent::KeyRelease, Qt::Key_Return, false, 180);
+    Send(QEvent::KeyPress, Qt::Key_Left, false, 190);
+    EXPECT_EQ(game.KeyPhase, "Hit");
+    Send(QEvent::KeyRelease, Qt::Key_Left, false, 250);
+    LetReleasesSettle();
+    EXPECT_EQ(game.KeyPhase, "Hit");
+    EXPECT_EQ(game.PowerValue, 2);
 }
 
 TEST_F(KeyboardWidgetTest, ArrowsAndBothEnterKeysReachTheGame) {
@@ -61,10 +88,12 @@ TEST_F(KeyboardWidgetTest, ArrowsAndBothEnterKeysReachTheGame) {
     EXPECT_DOUBLE_EQ(game.AimAngle, aim - 0.2 + 3);
     // The keypad's Enter taps like the main one.
     QTest::keyClick(window->Client(), Qt::Key_Enter);
+    LetReleasesSettle();
     EXPECT_EQ(game.PowerValue, 2);
     EXPECT_EQ(game.KeyPhase, "Hit");
     // Any other key does nothing.
     QTest::keyClick(window->Client(), Qt::Key_Space);
+    LetReleasesSettle();
     EXPECT_EQ(game.KeyPhase, "Hit");
 }
 

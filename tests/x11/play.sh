@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A stroke in a real X server: a new match from the players dialog, Enter held
+# down while the meter fills (the server's auto-repeat), let go, Enter again.
+# Screenshots must show the rack on the table, the cue ball gone from its
+# place and the rack broken after the shot, and a changed score panel (the
+# marker or the digits); the game must still be running.
+#   bash tests/x11/play.sh <path of deskpool> <scratch folder>
+set -euo pipefail
+game=${1:?path of deskpool}
+scratch=${2:?scratch folder}
+rm -rf "$scratch"
+mkdir -p "$scratch/home"
+# A copy in the scratch folder, so its settings, Score and Skin land there.
+cp "$game" "$scratch/deskpool"
+
+cat >"$scratch/inside-x.sh" <<'INSIDE'
+set -uo pipefail
+cd "$1"
+export HOME="$PWD/home" XDG_DATA_HOME="$PWD/home/.local/share"
+unset QT_QPA_PLATFORM
+./deskpool >game.log 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+fail() {
+    echo "play: $*" >&2
+    cat game.log >&2
+    exit 1
+}
+# Differing pixels of two screenshots inside a rectangle (w h x y).
+differ() {
+    convert "$1" -crop "$3x$4+$5+$6" +repage crop-a.png
+    convert "$2" -crop "$3x$4+$5+$6" +repage crop-b.png
+    compare -metric AE -fuzz 5% crop-a.png crop-b.png null: 2>&1 | cut -d' ' -f1 || true
+}
+
+window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
+[ -n "$window" ] || fail "no window appeared"
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
+import -window root empty.png
+
+# A new match: Ctrl+N opens the players dialog, its OK button racks.
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+n
+panel=$(timeout 15 xdotool search --sync --onlyvisible --name '新游戏' | head -n 1)
+[ -n "$panel" ] || fail "the players dialog did not open"
+sleep 0.5
+xdotool mousemove --window "$panel" 366 27 click 1 # 确定
+sleep 1
+import -window root racked.png
+
+# Where the table lies: the only change on the table between the empty table
+# and the rack are the balls, whose leftmost pixel is the cue ball's edge
+# (table x 120) and whose top is ball 11's (table y 142). The panel, the
+# status bar and the menus lie below or above them.
+box=$(convert empty.png racked.png -compose difference -composite \
+    -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
+    -threshold 20% -format '%@' info:)
+[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table after the dialog's OK ($box)"
+table_x=$((X + 10 + BASH_REMATCH[3] - 120))
+table_y=$((Y + 80 + BASH_REMATCH[4] - 142))
+echo "play: rack at $box, table at $table_x,$table_y"
+[ "${BASH_REMATCH[1]}" -gt 400 ] || fail "the rack is not on the table ($box)"
+
+# Enter held: the server repeats it, every repeat one step of the meter.
+xdotool windowfocus --sync "$window"
+xdotool keydown Return
+sleep 3
+xdotool keyup Return
+sleep 0.3
+import -window root meter.png
+xdotool key Return
+sleep 0.5
+import -window root rolling.png
+sleep 6
+import -window root after.png
+kill -0 "$pid" 2>/dev/null || fail "the game ended during the shot"
+
+meter=$(differ racked.png meter.png 194 13 $((table_x + 574)) $((table_y + 443)))
+cue=$(differ racked.png after.png 26 26 $((table_x + 120)) $((table_y + 194)))
+apex=$(differ racked.png after.png 26 26 $((table_x + 500)) $((table_y + 194)))
+panel_changed=$(differ racked.png after.png 490 70 $((table_x - 2)) $((table_y + 420)))
+moving=$(differ rolling.png after.png 772 415 "$table_x" "$table_y")
+echo "play: meter $meter, cue ball place $cue, apex place $apex, panel $panel_changed, rolling vs rest $moving"
+[ "${meter:-0}" -gt 100 ] || fail "the held Enter did not fill the meter"
+[ "${cue:-0}" -gt 100 ] || fail "the cue ball did not leave its place"
+[ "${apex:-0}" -gt 100 ] || fail "the rack was not broken"
+[ "${panel_changed:-0}" -gt 50 ] || fail "the score panel did not change"
+[ "${moving:-0}" -gt 100 ] || fail "no animation: the table half a second in is the table at rest"
+
+# Still answering: an arrow key turns the aim and redraws the route line.
+import -window root before-turn.png
+xdotool key Up
+sleep 0.5
+import -window root after-turn.png
+turned=$(differ before-turn.png after-turn.png 772 415 "$table_x" "$table_y")
+[ "${turned:-0}" -gt 20 ] || fail "the window no longer answers the keys"
+echo "play: stroke played, table and panel changed, window still answering"
+INSIDE
+
+timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch"

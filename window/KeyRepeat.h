@@ -1,0 +1,35 @@
+#pragma once
+// Held keys on X11. The server repeats a held key as a release and a press
+// that carry the same time stamp. The window system marks such a pair as a
+// repeat only when it sees both events at once, which a busy loop (a shot
+// passing its events once per step) often prevents. The settler holds a
+// release back until the next event shows whether a press with the same time
+// stamp follows it: then the pair was a repeat and only the press counts.
+
+#include <cstdint>
+#include <functional>
+
+namespace pool {
+
+class KeyRepeatSettler {
+  public:
+    using Handler = std::function<void(int keyCode)>;
+    KeyRepeatSettler(Handler keyDown, Handler keyUp);
+
+    // A press, repeats included: a key-down, after any release it settles.
+    void Press(int keyCode, uint64_t time);
+    // A release that may still turn out to be half of a repeat.
+    void Release(int keyCode, uint64_t time);
+    // No press followed in time: the waiting release was the key let go.
+    void Settle();
+    bool ReleaseWaiting() const { return waiting_; }
+
+  private:
+    Handler keyDown_;
+    Handler keyUp_;
+    bool waiting_ = false;
+    int waitingCode_ = 0;
+    uint64_t waitingTime_ = 0;
+};
+
+} // namespace pool
