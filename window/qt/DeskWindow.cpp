@@ -7,9 +7,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
+#include "appearance/Appearance.h"
 #include "appearance/NeoCaption.h"
 #include "appearance/qt/QtNcWindow.h"
+#include "appearance/qt/SkinSet.h"
 #include "help/IP_Seek.h"
 #include "help/qt/AboutWindow.h"
 #include "progress/PanelModel.h"
@@ -227,12 +230,15 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
             SetClientMargins(left, top, right, bottom);
         });
     CaptionPainter = std::make_unique<cNeoCaption>();
-    try {
-        ApplyDefaultLook(*CaptionPainter);
-        AttachBuiltIn(*ncWindow_, *CaptionPainter);
-    } catch (...) {
-        // Without the painter the window keeps its standard caption.
-    }
+    // The settings file's colours, fonts, window colour and skin. Whatever
+    // fails, the window comes up; the set-up's messages wait until it is on
+    // screen with its caption painted.
+    SetUpAppearance(*ncWindow_, *CaptionPainter);
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            repaint();
+        ShowWaitingAppearanceMessages();
+    });
     client_->setFocus();
 }
 
@@ -454,7 +460,7 @@ void DeskWindow::OnQuit() { close(); }
 void DeskWindow::OnLineOpen() { LineOpen(); }
 void DeskWindow::OnCloseLink() { CloseLink(); }
 void DeskWindow::OnIpSeek() { IpSeek(); }
-void DeskWindow::OnSkinSetup() {}
+void DeskWindow::OnSkinSetup() { OpenSkinSetup(ncWindow_.get(), client_); }
 void DeskWindow::OnDownSkin() { OpenWebAddress(); }
 void DeskWindow::OnAboutGame() { ShowAboutWindow(this); }
 
