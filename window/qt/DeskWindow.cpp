@@ -232,12 +232,15 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     CaptionPainter = std::make_unique<cNeoCaption>();
     // The settings file's colours, fonts, window colour and skin. Whatever
     // fails, the window comes up; the set-up's messages wait until it is on
-    // screen with its caption painted.
+    // screen with its caption painted and has come to the front (one more
+    // turn of the event loop than the showing takes).
     SetUpAppearance(*ncWindow_, *CaptionPainter);
     QTimer::singleShot(0, this, [this] {
-        if (isVisible())
-            repaint();
-        ShowWaitingAppearanceMessages();
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                repaint();
+            ShowWaitingAppearanceMessages();
+        });
     });
     client_->setFocus();
 }
