@@ -562,7 +562,7 @@ void OwnerDrawMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOpt
     }
     if (element == PE_FrameMenu) {
         // The raised frame of a classic popup: light and white outside, shadows inside.
-        const QRect r = option->rect.adjusted(0, 0, -1, -1);
+        const QRect r = option->rect;
         const auto frame = [painter](const QRect& box, ColorRef topLeft, ColorRef bottomRight) {
             painter->setPen(ToQColor(topLeft));
             painter->drawLine(box.topLeft(), box.topRight());
