@@ -79,11 +79,13 @@ class AppearanceTest : public ::testing::Test {
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "Skin");
+        previousFolder = ProgramFolder();
         SetProgramFolder(folder);
     }
     void TearDown() override {
         painter.Detach();
         std::filesystem::remove_all(folder);
+        SetProgramFolder(previousFolder);
     }
 
     std::filesystem::path Ini() const { return folder / "Velurio.ini"; }
@@ -114,6 +116,7 @@ class AppearanceTest : public ::testing::Test {
     bool Attached() const { return painter.hwnd() == window.hwnd(); }
 
     std::filesystem::path folder;
+    std::filesystem::path previousFolder;
     test::RecordingScreen screen;
     HiddenWindow window;
     cNeoCaption painter;

@@ -86,6 +86,7 @@ class SkinSetTest : public ::testing::Test {
             ("skinset-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder / "Skin");
+        previousFolder = ProgramFolder();
         SetProgramFolder(folder);
         game.IniPath = (folder / "Velurio.ini").string();
         CaptionPainter = std::make_unique<cNeoCaption>();
@@ -97,6 +98,7 @@ class SkinSetTest : public ::testing::Test {
             CaptionPainter->Detach();
         CaptionPainter.reset();
         std::filesystem::remove_all(folder);
+        SetProgramFolder(previousFolder);
     }
 
     void WriteIni(const std::string& utf8) { std::ofstream(game.IniPath, std::ios::binary) << Gbk(utf8); }
@@ -134,6 +136,7 @@ class SkinSetTest : public ::testing::Test {
     }
 
     std::filesystem::path folder;
+    std::filesystem::path previousFolder;
     test::RecordingScreen screen;
     TableStandIn table;
     QPointer<SkinSet> dialog;
