@@ -7,6 +7,21 @@
 
 namespace pool {
 
+ColorRef TranslateColor(ColorRef colour) {
+    constexpr ColorRef kSystem = 0x80000000u;
+    constexpr ColorRef kInvalid = 0xFFFFFFFFu;
+    switch (colour >> 24) {
+    case 0x00:
+        return colour;
+    case 0x02: // a palette-relative colour is its red, green and blue
+        return colour & 0xFFFFFF;
+    case 0x80:
+        return (colour & 0xFFFFFF) <= 30 ? Platform().SysColor(static_cast<int>(colour - kSystem)) : kInvalid;
+    default:
+        return kInvalid;
+    }
+}
+
 uint32_t ToSurfaceColour(ColorRef colour) {
     return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }

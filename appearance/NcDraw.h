@@ -18,7 +18,12 @@ void DrawEdge(Surface& target, const Rect& rect, Edge edge, unsigned sides = BF_
 // centred in box; glyphSize is the pixel size of the glyph font.
 void DrawMenuGlyph(Surface& target, const Rect& box, ColorRef colour, bool radio, int glyphSize);
 
-// A colour as the Surface stores it (0xRRGGBB) and back.
+// A colour setting as a plain colour: red + 256 green + 65536 blue stays as
+// it is, 0x80000000 plus a system colour index becomes that system colour,
+// and anything else cannot be translated and becomes -1 (0xFFFFFFFF).
+ColorRef TranslateColor(ColorRef colour);
+
+// A colour as the Surface stores it (0xRRGGBB).
 uint32_t ToSurfaceColour(ColorRef colour);
 
 } // namespace pool

@@ -46,10 +46,10 @@ void cNeoCaption::Attach(NcWindow& window, const Surface& picCaption, const Surf
         menuBar_ = std::make_unique<cMenuBar>();
         menuBar_->Attach(hwnd_);
         menuBar_->SetMenuFont(MenuFont);
-        menuBar_->ActiveMenuColor = ActiveMenuColor;
-        menuBar_->ActiveMenuColorOver = ActiveMenuColorOver;
-        menuBar_->InActiveMenuColor = InActiveMenuColor;
-        menuBar_->MenuBackgroundColor = MenuBackgroundColor;
+        menuBar_->ActiveMenuColor = TranslateColor(ActiveMenuColor);
+        menuBar_->ActiveMenuColorOver = TranslateColor(ActiveMenuColorOver);
+        menuBar_->InActiveMenuColor = TranslateColor(InActiveMenuColor);
+        menuBar_->MenuBackgroundColor = TranslateColor(MenuBackgroundColor);
         menuBar_->CaptionHeight = captionHeight_;
 
         host_ = std::make_unique<cNCCalcSize>();
@@ -189,7 +189,8 @@ void cNeoCaption::NCPaint(Surface& hdc, int lLeft, int lTop, int lRight, int lBo
     const std::string text = window->Text();
     if (withText && !text.empty()) {
         const Rect textRect{activeLeftEnd_ + 2, b + 1, w - 96, b + 1 + (capH - b - 2) / 2};
-        Platform().DrawText(work, font, text, textRect, active ? ActiveCaptionColor : InActiveCaptionColor,
+        Platform().DrawText(work, font, text, textRect,
+                            TranslateColor(active ? ActiveCaptionColor : InActiveCaptionColor),
                             DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX | DT_LEFT);
     }
     // 7. Menu bar in the lower half.

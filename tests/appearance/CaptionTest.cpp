@@ -2,6 +2,7 @@
 
 #include "appearance/Hooks.h"
 #include "appearance/NCCalcSize.h"
+#include "appearance/NcDraw.h"
 #include "appearance/NeoCaption.h"
 #include "tests/appearance/FakeWindowSystem.h"
 
@@ -303,6 +304,37 @@ TEST_F(CaptionTest, DraggingTheCaptionMovesTheWindow) {
     Send(WM_NCLBUTTONDOWN, HTCAPTION, Screen(300, 15));
     EXPECT_EQ(window.rect.left - before.left, 9);
     EXPECT_EQ(platform.nudges[1], (Point{1, 1})) << "the nudge alternates";
+}
+
+TEST_F(CaptionTest, ColourSettingsAreTranslated) {
+    struct Case {
+        ColorRef setting, plain;
+    };
+    const Case cases[] = {
+        {Rgb(1, 2, 3), Rgb(1, 2, 3)},
+        {0x80000000u + COLOR_ACTIVECAPTION, Rgb(0, 0, 128)},
+        {0x80000000u + COLOR_BTNFACE, Rgb(192, 192, 192)},
+        {0x02000000u | Rgb(9, 8, 7), Rgb(9, 8, 7)},
+        {0x80000000u + 99, 0xFFFFFFFFu},
+        {0x7F000000u, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TranslateColor(c.setting), c.plain) << std::hex << c.setting;
+    painter.ActiveCaptionColor = 0;
+    Attach();
+    painter.ActiveCaptionColor = 0x80000000u + COLOR_ACTIVECAPTION;
+    window.RedrawFrame();
+    EXPECT_EQ(CaptionTexts().back().colour, Rgb(0, 0, 128));
+}
+
+TEST_F(CaptionTest, WithoutItsPainterTheHostPaintsAPlainFrame) {
+    Attach();
+    window.RemoveProp(kImplementationProp);
+    window.RedrawFrame();
+    EXPECT_EQ(At(300, 15), 0x000080u) << "active caption colour";
+    EXPECT_EQ(At(5, 300), 0xC0C0C0u) << "button face frame";
+    EXPECT_EQ(At(300, H() - 3), 0xC0C0C0u);
+    EXPECT_EQ(Send(WM_NCHITTEST, 0, Screen(300, 15)), HTCAPTION);
 }
 
 } // namespace

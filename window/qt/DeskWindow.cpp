@@ -246,6 +246,7 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
 }
 
 DeskWindow::~DeskWindow() {
+    hide();
     CaptionPainter.reset();
     qApp->removeEventFilter(this);
     SetScreen(nullptr);
