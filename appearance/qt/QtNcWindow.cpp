@@ -220,6 +220,11 @@ void QtNcWindow::Refresh() {
         window_->update();
 }
 
+void QtNcWindow::LockUpdate(bool locked) {
+    if (window_)
+        window_->setUpdatesEnabled(!locked);
+}
+
 void QtNcWindow::PostMessage(unsigned msg, WParam wParam, LParam lParam) {
     QTimer::singleShot(0, this, [this, msg, wParam, lParam]() { Send(msg, wParam, lParam); });
 }

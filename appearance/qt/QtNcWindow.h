@@ -45,6 +45,7 @@ class QtNcWindow final : public QObject, public NcWindow {
     void FlushNonClient() override;
     void RedrawFrame() override;
     void Refresh() override;
+    void LockUpdate(bool locked) override;
     void PostMessage(unsigned msg, WParam wParam, LParam lParam) override;
 
   protected:
