@@ -45,16 +45,16 @@ void DrawLabel(QPainter& p, int x, int y, const QString& text, const QColor& col
     p.drawText(QRect(x, y, fm.horizontalAdvance(text) + 4, fm.height() + 2), Qt::AlignLeft | Qt::AlignTop, text);
 }
 
-// A shadowed pair of labels: the coloured one at its place, the white one a
-// pixel right and down over it. Drawn without smoothing, so the one-pixel
-// offset stays crisp instead of blurring into grey.
-void DrawShadowed(QPainter& p, int x, int y, const QString& shadowText, const QString& text, const QColor& shadow) {
+// A shadowed pair of labels: the white one a pixel right and down, the
+// coloured one at its place over it, so the white reads as the shadow. Drawn
+// without smoothing, so the one-pixel offset stays crisp instead of blurring.
+void DrawShadowed(QPainter& p, int x, int y, const QString& text, const QString& shadowText, const QColor& ink) {
     p.save();
     QFont crisp = p.font();
     crisp.setStyleStrategy(QFont::NoAntialias);
     p.setFont(crisp);
-    DrawLabel(p, x, y, shadowText, shadow);
-    DrawLabel(p, x + 1, y + 1, text, Qt::white);
+    DrawLabel(p, x + 1, y + 1, shadowText, Qt::white);
+    DrawLabel(p, x, y, text, ink);
     p.restore();
 }
 
