@@ -4,11 +4,14 @@
 #include "window/Files.h"
 #include "window/qt/DeskWindow.h"
 #include "window/qt/Fonts.h"
+#include "window/qt/GameIcon.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("deskpool"));
     pool::InstallFonts();
+    QApplication::setWindowIcon(pool::GameIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("deskpool"));
 
     const std::filesystem::path exeFolder = QCoreApplication::applicationDirPath().toStdString();
     pool::SetProgramFolder(pool::ChooseProgramFolder(exeFolder, qEnvironmentVariable("XDG_DATA_HOME").toStdString(),
