@@ -22,10 +22,9 @@ class RackTest : public ::testing::Test {
 
 TEST_F(RackTest, PlacesColoursAndDrawsEveryBall) {
     StartRound();
-    const std::pair<double, double> drawn[16] = {{120, 194}, {500, 194}, {523, 182}, {523, 208},
-                                                 {545, 168}, {545, 194}, {545, 220}, {568, 156},
-                                                 {568, 182}, {568, 208}, {568, 234}, {590, 142},
-                                                 {590, 168}, {590, 194}, {590, 220}, {590, 246}};
+    const std::pair<double, double> drawn[16] = {
+        {120, 194}, {500, 194}, {523, 182}, {523, 208}, {545, 168}, {545, 194}, {545, 220}, {568, 156},
+        {568, 182}, {568, 208}, {568, 234}, {590, 142}, {590, 168}, {590, 194}, {590, 220}, {590, 246}};
     const int16_t rows[16] = {0, 52, 26, 78, 52, 104, 130, 78, 26, 52, 104, 130, 78, 130, 104, 26};
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(ToPixel(game.BallX[i]), drawn[i].first) << i;
@@ -51,7 +50,8 @@ TEST_F(RackTest, PlacesColoursAndDrawsEveryBall) {
 
 TEST_F(RackTest, StartFramesAreRandomFromZeroTo156) {
     // r just below 1 gives frame 156, never 182; r = 0 gives 0.
-    screen.randoms = {0.0, 0.999999, 0.5, 0.14, 0.15, 0.3, 0.42, 0.43, 0.58, 0.71, 0.72, 0.86, 0.857, 0.99, 0.01, 0.6};
+    screen.randoms = {0.0,  0.999999, 0.5,  0.14, 0.15,  0.3,  0.42, 0.43,
+                      0.58, 0.71,     0.72, 0.86, 0.857, 0.99, 0.01, 0.6};
     StartRound();
     EXPECT_EQ(game.BallSpriteX[0], 0);
     EXPECT_EQ(game.BallSpriteX[1], 156);
