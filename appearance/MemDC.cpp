@@ -2,7 +2,13 @@
 
 #include <algorithm>
 
+#include "appearance/TextRuns.h"
+
 namespace pool {
+
+cMemDC::~cMemDC() {
+    ForgetTextRuns(surface_);
+}
 
 void cMemDC::CreateSurface(int width, int height) {
     surface_ = Surface();

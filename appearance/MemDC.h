@@ -8,6 +8,11 @@ namespace pool {
 
 class cMemDC {
   public:
+    cMemDC() = default;
+    cMemDC(const cMemDC&) = default;
+    cMemDC& operator=(const cMemDC&) = default;
+    // Text kept beside the picture goes with it.
+    ~cMemDC();
     Surface& hdc() { return surface_; }
     const Surface& hdc() const { return surface_; }
     int Width() const { return surface_.Width(); }

@@ -6,6 +6,7 @@
 
 #include "appearance/NcDraw.h"
 #include "appearance/NeoCaption.h"
+#include "appearance/TextRuns.h"
 #include "appearance/ToolbarMenu.h"
 
 namespace pool {
@@ -95,7 +96,7 @@ void cMenuBar::Render(const LogFont& hFnt, Surface& lhDC, int lLeft, int lTop, i
     bar_.SetWidth(lWidth);
     bar_.SetHeight(lHeight);
     Surface& s = bar_.hdc();
-    BitBlt(s, 0, 0, lWidth, lHeight, lhDC, lLeft, lTop + 2, RasterOp::SrcCopy);
+    CopyWithText(s, 0, 0, lWidth, lHeight, lhDC, lLeft, lTop + 2);
     int x = 8;
     for (int position = 0; position < count; ++position) {
         const MenuHandle sub = platform.SubMenu(hMenu_, position);
@@ -122,7 +123,7 @@ void cMenuBar::Render(const LogFont& hFnt, Surface& lhDC, int lLeft, int lTop, i
                           sub, info.text});
         x += size.cx + 11;
     }
-    BitBlt(lhDC, lLeft, lTop + 2, lWidth, lHeight, s, 0, 0, RasterOp::SrcCopy);
+    CopyWithText(lhDC, lLeft, lTop + 2, lWidth, lHeight, s, 0, 0);
 }
 
 Rect cMenuBar::ItemRect(int item) const {
@@ -303,6 +304,7 @@ LResult cMenuBar::DrawItem(const DrawItemStruct& dis) {
     item_.SetHeight(h);
     Surface& s = item_.hdc();
     FillRect(s, {0, 0, w, h}, MenuBackgroundColor);
+    ForgetTextRuns(s);
     if (item.before.type & MFT_SEPARATOR) {
         const int middle = h / 2;
         DrawEdge(s, {8, middle - 1, w - 8, middle + 1}, Edge::SunkenOuter, BF_TOP | BF_BOTTOM);
@@ -333,7 +335,7 @@ LResult cMenuBar::DrawItem(const DrawItemStruct& dis) {
                 DrawEdge(s, {2, 0, w - 2, h}, Edge::RaisedInner);
         }
     }
-    BitBlt(*dis.hDC, dis.rcItem.left, dis.rcItem.top, w, h, s, 0, 0, RasterOp::SrcCopy);
+    CopyWithText(*dis.hDC, dis.rcItem.left, dis.rcItem.top, w, h, s, 0, 0);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "appearance/NcDraw.h"
 #include "appearance/NcPlatform.h"
+#include "appearance/TextRuns.h"
 
 namespace pool {
 
@@ -300,6 +301,7 @@ void cNCCalcSize::DefaultNCPaint(NcWindow& window) {
     defaultSurface_.SetHeight(top_);
     Surface& bar = defaultSurface_.hdc();
     FillRect(bar, {0, 0, w, top_}, platform.SysColor(COLOR_BTNFACE));
+    ForgetTextRuns(bar);
     const int captionBottom = std::min(top_, bottom_ + platform.CaptionHeightMetric());
     FillRect(bar, {left_, bottom_, w - right_, captionBottom},
              platform.SysColor(windowActive_ ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
@@ -314,7 +316,8 @@ void cNCCalcSize::DefaultNCPaint(NcWindow& window) {
         DrawEdge(bar, button, Edge::RaisedInner);
     }
     Surface& dc = window.WindowDC();
-    BitBlt(dc, 0, 0, w, top_, bar, 0, 0, RasterOp::SrcCopy);
+    ForgetTextRuns(dc); // the whole frame is painted afresh
+    CopyWithText(dc, 0, 0, w, top_, bar, 0, 0);
     const ColorRef face = platform.SysColor(COLOR_BTNFACE);
     FillRect(dc, {0, top_, left_, h}, face);
     FillRect(dc, {w - right_, top_, w, h}, face);

@@ -5,6 +5,7 @@
 #include "appearance/MenuBar.h"
 #include "appearance/NCCalcSize.h"
 #include "appearance/NcDraw.h"
+#include "appearance/TextRuns.h"
 #include "window/Desk.h"
 
 namespace pool {
@@ -164,6 +165,7 @@ void cNeoCaption::NCPaint(Surface& hdc, int lLeft, int lTop, int lRight, int lBo
     work_.SetWidth(w + 1);
     work_.SetHeight(capH);
     Surface& work = work_.hdc();
+    ForgetTextRuns(work); // painted afresh below
 
     // 2. Left piece.
     BitBlt(work, 0, 0, activeLeftEnd_, capH, pic, o, 0, RasterOp::SrcCopy);
@@ -199,8 +201,8 @@ void cNeoCaption::NCPaint(Surface& hdc, int lLeft, int lTop, int lRight, int lBo
         barFont.weight = 400;
         menuBar_->Render(barFont, work, activeLeftEnd_, capH / 2, r - activeLeftEnd_, capH / 2, 2 - capH / 2);
     }
-    // 8. The caption to the window.
-    BitBlt(hdc, lLeft, lTop, w, capH, work, 0, 0, RasterOp::SrcCopy);
+    // 8. The caption to the window, with the text kept as text on a scaled desktop.
+    CopyWithText(hdc, lLeft, lTop, w, capH, work, 0, 0);
 
     // 9. The frame: the side columns doubled downwards, the bottom strip tile by tile.
     const Surface& border = border_.hdc();

@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include "appearance/Hooks.h"
+#include "appearance/TextRuns.h"
 #include "appearance/qt/QtNcWindow.h"
 
 namespace pool {
@@ -223,18 +224,39 @@ void QtNcPlatform::DrawText(Surface& target, const LogFont& font, std::string_vi
                             ColorRef colour, unsigned format) {
     if (target.Width() <= 0 || target.Height() <= 0 || rect.Width() <= 0 || rect.Height() <= 0)
         return;
+    if (qApp->devicePixelRatio() > 1.0) {
+        // A scaled desktop shows the picture enlarged: the text stays text
+        // and is drawn sharp over it (DrawTextRuns).
+        AddTextRun(target, TextRun{font, std::string(text), rect, rect, colour, format});
+        return;
+    }
     QImage image = Wrap(target);
     QPainter painter(&image);
+    PaintText(painter, font, text, rect, rect, colour, format);
+}
+
+void QtNcPlatform::PaintText(QPainter& painter, const LogFont& font, std::string_view text, const Rect& rect,
+                             const Rect& clip, ColorRef colour, unsigned format) {
+    painter.save();
     const QFont qfont = ToQFont(font);
     painter.setFont(qfont);
     painter.setPen(ToQColor(colour));
     const QRect box(rect.left, rect.top, rect.Width(), rect.Height());
-    painter.setClipRect(box);
+    painter.setClipRect(QRect(clip.left, clip.top, clip.Width(), clip.Height()), Qt::IntersectClip);
     QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const int flags = TextFlagsOf(format);
     if (format & DT_END_ELLIPSIS)
         s = QFontMetrics(qfont).elidedText(s, Qt::ElideRight, box.width(), flags);
     painter.drawText(box, flags | AlignmentOf(format), s);
+    painter.restore();
+}
+
+void QtNcPlatform::DrawTextRuns(QPainter& painter, const Surface& picture, QPoint at) {
+    painter.save();
+    painter.translate(at);
+    for (const TextRun& run : TextRunsOf(picture))
+        PaintText(painter, run.font, run.text, run.rect, run.clip, run.colour, run.format);
+    painter.restore();
 }
 
 // ---------------------------------------------------------------- menus
@@ -552,6 +574,8 @@ void OwnerDrawMenuStyle::drawControl(ControlElement element, const QStyleOption*
     dis.itemData = data;
     SafeSend(owner, WM_DRAWITEM, 0, reinterpret_cast<LParam>(&dis));
     painter->drawImage(option->rect.topLeft(), Wrap(surface));
+    QtNcPlatform::DrawTextRuns(*painter, surface, option->rect.topLeft());
+    ForgetTextRuns(surface);
 }
 
 void OwnerDrawMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,

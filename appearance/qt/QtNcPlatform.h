@@ -15,6 +15,7 @@
 #include "appearance/Timer.h"
 
 class QMenu;
+class QPainter;
 class QTimer;
 
 namespace pool {
@@ -63,6 +64,11 @@ class QtNcPlatform final : public QObject, public NcPlatform, public TimerBacken
 
     // The font of a LogFont.
     static QFont ToQFont(const LogFont& font);
+    // Text as DrawText lays it out, clipped to clip as well.
+    static void PaintText(QPainter& painter, const LogFont& font, std::string_view text, const Rect& rect,
+                          const Rect& clip, ColorRef colour, unsigned format);
+    // The text runs of a picture shown with its top-left corner at `at`.
+    static void DrawTextRuns(QPainter& painter, const Surface& picture, QPoint at);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "appearance/TextRuns.h"
 #include "appearance/qt/QtNcPlatform.h"
 
 namespace pool {
@@ -48,6 +49,7 @@ QtNcWindow::QtNcWindow(QWidget* window, QMenuBar* menuBar,
 
 QtNcWindow::~QtNcWindow() {
     Send(WM_DESTROY, 0, 0);
+    ForgetTextRuns(dc_);
     if (window_)
         window_->removeEventFilter(this);
 }
@@ -363,7 +365,10 @@ void NcBandWidget::paintEvent(QPaintEvent*) {
         host_.painting_ = false;
     }
     QPainter painter(this);
+    // Pixel art enlarged on a scaled desktop stays sharp: no smoothing.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(0, 0, View(dc));
+    QtNcPlatform::DrawTextRuns(painter, dc, QPoint(0, 0));
 }
 
 void NcBandWidget::mousePressEvent(QMouseEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "appearance/NcPlatform.h"
 #include "appearance/NcWindow.h"
+#include "appearance/TextRuns.h"
 #include "appearance/Timer.h"
 
 namespace pool::testing {
@@ -119,6 +120,8 @@ class FakePlatform : public NcPlatform {
     // Called at every pass of the event queue (a drag moves the cursor here).
     std::function<void()> onPassEvents;
     std::vector<DrawnText> drawn;
+    // As on a scaled desktop: text is kept as runs beside the pictures, not drawn.
+    bool keepTextAsRuns = false;
     bool keyboardHook = false;
     bool menuFilter = false;
 
@@ -166,6 +169,10 @@ class FakePlatform : public NcPlatform {
     void DrawText(Surface& target, const LogFont& font, std::string_view text, const Rect& rect,
                   ColorRef colour, unsigned format) override {
         drawn.push_back({std::string(text), rect, colour, font, format});
+        if (keepTextAsRuns) {
+            AddTextRun(target, TextRun{font, std::string(text), rect, rect, colour, format});
+            return;
+        }
         const int w = std::min(Width(text, format), rect.Width());
         const int h = std::abs(font.height) + 4;
         const int top = (format & DT_VCENTER) ? rect.top + (rect.Height() - h) / 2 : rect.top;
