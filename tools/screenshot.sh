@@ -20,8 +20,9 @@ unset QT_QPA_PLATFORM
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
-# A known key repeat: 200 ms, then 40 meter steps a second.
-xset r rate 200 40
+# A known key repeat: 200 ms, then 40 meter steps a second (xset comes with
+# x11-xserver-utils; without it the strokes are weaker).
+if command -v xset >/dev/null; then xset r rate 200 40; fi
 sleep 1
 xdotool windowfocus "$window"
 # A new match with the dialog's names.

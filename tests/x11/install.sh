@@ -104,6 +104,14 @@ differ=$(compare -metric AE "$scratch/stored.png" "$scratch/loaded.png" null: 2>
 [ "$differ" = 0 ] || fail "the loaded match differs from the stored one in $differ pixels"
 differ=$(compare -metric AE "$scratch/fresh.png" "$scratch/loaded.png" null: 2>&1)
 [ "$differ" != 0 ] || fail "loading changed nothing on the table"
+stop
+
+# No data folder can be made at all (its place lies below a plain file): the
+# game still comes up, without its folders.
+echo "not a folder" >"$scratch/plain-file"
+XDG_DATA_HOME="$scratch/plain-file/data" start without-data
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the game ended when it could not make its data folder"
 ls "$prefix/bin" | grep -qvx deskpool && fail "the game wrote into its program folder: $(ls "$prefix/bin")"
 echo "install: installed copy ran from a read-only folder, kept its files in $data, stored and loaded a match"
 INSIDE
