@@ -369,7 +369,14 @@ void DeskWindow::SetTableCursor(bool placementCursor) {
             for (int x = 0; x < image.width(); ++x)
                 if ((image.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
                     image.setPixel(x, y, 0);
-        client_->setCursor(QCursor(QPixmap::fromImage(image), 16, 16));
+        // On a scaled desktop the cursor is enlarged like the table under it,
+        // pixel for pixel. Its hot spot stays the middle; the X11 platform
+        // takes the hot spot in the pixmap's own pixels.
+        const int scale = std::max(1, qRound(client_->devicePixelRatio()));
+        QPixmap pixmap = QPixmap::fromImage(
+            image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        pixmap.setDevicePixelRatio(scale);
+        client_->setCursor(QCursor(pixmap, 16 * scale, 16 * scale));
     } else {
         client_->unsetCursor();
     }
