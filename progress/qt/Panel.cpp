@@ -174,6 +174,10 @@ void Panel::closeEvent(QCloseEvent* event) {
     if (openPanel == this)
         openPanel = nullptr;
     event->accept();
+    // The table window takes the keyboard back, so the arrows, Enter and the
+    // Alt+letter menus work at once without a click.
+    if (QWidget* table = parentWidget())
+        table->window()->activateWindow();
 }
 
 void Panel::showEvent(QShowEvent* event) {
