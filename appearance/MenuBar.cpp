@@ -17,9 +17,9 @@ constexpr unsigned kBarMessages[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_DRAWITEM, 
 
 } // namespace
 
-LogFont MakeLogFont(const FontSpec& spec, int weight) {
-    return LogFont{spec.name,     FontHeightForPoints(spec.size), weight, spec.italic, spec.underline,
-                   spec.strikeout};
+LogFont MakeLogFont(const FontSpec& font, int weight) {
+    return LogFont{font.name,     FontHeightForPoints(font.size), weight, font.italic, font.underline,
+                   font.strikeout};
 }
 
 int AcceleratorOf(const std::string& text) {

@@ -18,7 +18,7 @@ struct FontSpec;
 class cToolbarMenu;
 
 // The font of a FontSpec on this screen, at a given weight.
-LogFont MakeLogFont(const FontSpec& spec, int weight);
+LogFont MakeLogFont(const FontSpec& font, int weight);
 
 class cMenuBar : public ISubclass {
   public:
