@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("deskpool"));
 
     const std::filesystem::path exeFolder = QCoreApplication::applicationDirPath().toStdString();
-    pool::SetProgramFolder(pool::ChooseProgramFolder(exeFolder, qEnvironmentVariable("XDG_DATA_HOME").toStdString(),
-                                                     QDir::homePath().toStdString()));
+    pool::SetProgramFolder(pool::ChooseProgramFolder(
+        exeFolder, qEnvironmentVariable("XDG_DATA_HOME").toStdString(), QDir::homePath().toStdString()));
     std::error_code error;
     std::filesystem::create_directories(pool::ProgramFolder(), error);
 

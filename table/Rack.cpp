@@ -11,7 +11,7 @@ namespace pool {
 
 namespace {
 
-constexpr std::array<int16_t, kBallCount> kColourRows = {0,  52, 26, 78, 52,  104, 130, 78,
+constexpr std::array<int16_t, kBallCount> kColourRows = {0,  52, 26,  78,  52, 104, 130, 78,
                                                          26, 52, 104, 130, 78, 130, 104, 26};
 
 // Positions of the rack; x as stored literals, y as offsets from half the
@@ -47,7 +47,8 @@ void DrawBall(int i) {
     const int y = ToPixel(game.BallY[i]);
     BitBlt(p.Oldsonball, 26 * i, 0, 26, 26, p.GreenDesk, x, y, RasterOp::SrcCopy);
     BitBlt(p.background, x, y, 26, 26, p.blackpicture, 0, 0, RasterOp::SrcAnd);
-    BitBlt(p.background, x, y, 26, 26, p.Sonball, game.BallSpriteX[i], game.BallSpriteY[i], RasterOp::SrcPaint);
+    BitBlt(p.background, x, y, 26, 26, p.Sonball, game.BallSpriteX[i], game.BallSpriteY[i],
+           RasterOp::SrcPaint);
 }
 
 void EraseBall(int i) {

@@ -45,7 +45,7 @@ struct Desk {
     // player two's.
     std::array<std::string, 4> manname01{};
     // BottomBar(0..6), the status bar fields.
-    std::array<std::string, 7> BottomBar{"当前击球手：", "局数：", "本局累计积分：", "本局发球方：",
+    std::array<std::string, 7> BottomBar{"当前击球手：", "局数：",       "本局累计积分：", "本局发球方：",
                                          "路线器：启动", "记分器：启动", "精度："};
     int Image1Top = kMarkerTopA; // the shooter marker
     // The digit each score picture shows (an index into Num), per round.

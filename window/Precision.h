@@ -12,8 +12,8 @@ void SetPrecision(Precision precision);
 
 // Combo1's entries, in order, and the length each position sets. The first
 // entry shows 363 and sets 323.
-inline constexpr const char* kRouteLengthEntries[13] = {"默认=363", "62",  "120", "240",  "450",  "550", "650",
-                                                        "750",      "850", "950", "1050", "1250", "1500"};
+inline constexpr const char* kRouteLengthEntries[13] = {
+    "默认=363", "62", "120", "240", "450", "550", "650", "750", "850", "950", "1050", "1250", "1500"};
 // Sets AimLineLength for the chosen position of Combo1; any other position
 // changes nothing. The new length applies from the next aiming key.
 void ChooseRouteLength(int position);

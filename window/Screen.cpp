@@ -8,7 +8,8 @@ namespace {
 
 class SilentScreen final : public Screen {
   public:
-    MessageAnswer MessageBox(const std::string&, const std::string&, MessageIcon, MessageButtons buttons) override {
+    MessageAnswer MessageBox(const std::string&, const std::string&, MessageIcon,
+                             MessageButtons buttons) override {
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
     void PassEvents() override {}
@@ -27,8 +28,12 @@ Screen* currentScreen = &silentScreen;
 
 } // namespace
 
-Screen& TheScreen() { return *currentScreen; }
+Screen& TheScreen() {
+    return *currentScreen;
+}
 
-void SetScreen(Screen* screen) { currentScreen = screen ? screen : &silentScreen; }
+void SetScreen(Screen* screen) {
+    currentScreen = screen ? screen : &silentScreen;
+}
 
 } // namespace pool

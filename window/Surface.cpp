@@ -11,7 +11,9 @@ namespace {
 constexpr uint32_t kOpaque = 0xFF000000u;
 }
 
-Surface::Surface(int width, int height, uint32_t fill) { Resize(width, height, fill); }
+Surface::Surface(int width, int height, uint32_t fill) {
+    Resize(width, height, fill);
+}
 
 void Surface::Resize(int width, int height, uint32_t rgb) {
     width_ = std::max(0, width);
@@ -31,7 +33,9 @@ void Surface::SetPixel(int x, int y, uint32_t rgb) {
     pixels_[static_cast<size_t>(y) * width_ + x] = kOpaque | (rgb & 0xFFFFFFu);
 }
 
-void Surface::Fill(uint32_t rgb) { std::fill(pixels_.begin(), pixels_.end(), kOpaque | (rgb & 0xFFFFFFu)); }
+void Surface::Fill(uint32_t rgb) {
+    std::fill(pixels_.begin(), pixels_.end(), kOpaque | (rgb & 0xFFFFFFu));
+}
 
 void BitBlt(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
     // Work in 64 bits so parked places such as (10000, 10000) or the

@@ -11,7 +11,8 @@ namespace pool {
 using ColorRef = uint32_t;
 
 constexpr ColorRef Rgb(int red, int green, int blue) {
-    return static_cast<ColorRef>(red) | (static_cast<ColorRef>(green) << 8) | (static_cast<ColorRef>(blue) << 16);
+    return static_cast<ColorRef>(red) | (static_cast<ColorRef>(green) << 8) |
+           (static_cast<ColorRef>(blue) << 16);
 }
 
 enum class RasterOp { SrcCopy, SrcAnd, SrcPaint };

@@ -53,8 +53,8 @@ class RecordingScreen final : public Screen {
     }
     void SeedRandomFromClock() override { ++seeds; }
 
-    std::deque<MessageAnswer> answers;  // answers to Yes/No questions, in order
-    std::deque<double> randoms;         // values Random() returns, then 0.5
+    std::deque<MessageAnswer> answers; // answers to Yes/No questions, in order
+    std::deque<double> randoms;        // values Random() returns, then 0.5
     std::vector<RecordedMessage> messages;
     std::vector<RepaintArea> repaints;
     std::vector<bool> cursorPlacing;

@@ -71,9 +71,9 @@ TEST(RasterOps, SelfCopyWithOverlapActsOnASnapshot) {
 }
 
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
-    const std::pair<double, int> cases[] = {{194.5, 194}, {181.5, 182}, {36.5, 36},    {37.5, 38},
-                                            {-0.5, 0},    {-1.5, -2},   {522.51666, 523}, {590.0666, 590},
-                                            {10000, 10000}};
+    const std::pair<double, int> cases[] = {{194.5, 194},     {181.5, 182},    {36.5, 36},
+                                            {37.5, 38},       {-0.5, 0},       {-1.5, -2},
+                                            {522.51666, 523}, {590.0666, 590}, {10000, 10000}};
     for (auto [value, pixel] : cases)
         EXPECT_EQ(ToPixel(value), pixel) << value;
     EXPECT_GT(ToPixel(1e300), 1'000'000);

@@ -36,19 +36,23 @@ QImage View(const Surface& surface) {
                   surface.BytesPerLine(), QImage::Format_RGB32);
 }
 
-QColor FromColorRef(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor FromColorRef(ColorRef c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 // A label at its top-left place, as the window's labels are laid out.
 void DrawLabel(QPainter& p, int x, int y, const QString& text, const QColor& colour) {
     p.setPen(colour);
     const QFontMetrics fm(p.font());
-    p.drawText(QRect(x, y, fm.horizontalAdvance(text) + 4, fm.height() + 2), Qt::AlignLeft | Qt::AlignTop, text);
+    p.drawText(QRect(x, y, fm.horizontalAdvance(text) + 4, fm.height() + 2), Qt::AlignLeft | Qt::AlignTop,
+               text);
 }
 
 // A shadowed pair of labels: the white one a pixel right and down, the
 // coloured one at its place over it, so the white reads as the shadow. Drawn
 // without smoothing, so the one-pixel offset stays crisp instead of blurring.
-void DrawShadowed(QPainter& p, int x, int y, const QString& text, const QString& shadowText, const QColor& ink) {
+void DrawShadowed(QPainter& p, int x, int y, const QString& text, const QString& shadowText,
+                  const QColor& ink) {
     p.save();
     QFont crisp = p.font();
     crisp.setStyleStrategy(QFont::NoAntialias);
@@ -70,7 +74,8 @@ void SunkenFrame(QPainter& p, const QRect& r) {
 
 constexpr int kScoreLefts[5][2] = {{263, 283}, {308, 328}, {354, 373}, {399, 418}, {443, 463}};
 constexpr int kStatusLefts[7] = {7, 210, 300, 421, 531, 621, 707};
-const QRect kPrecisionButtons[3] = {QRect(531, 426, 32, 19), QRect(531, 446, 32, 19), QRect(531, 466, 32, 19)};
+const QRect kPrecisionButtons[3] = {QRect(531, 426, 32, 19), QRect(531, 446, 32, 19),
+                                    QRect(531, 466, 32, 19)};
 
 void PaintMarker(QPainter& p, int top) {
     // A yellow arrow pointing right at the score row.
@@ -146,10 +151,10 @@ void DeskClient::paintEvent(QPaintEvent*) {
     PaintRowLabel(p, 426, QStringLiteral("球员一"), QColor(30, 90, 170));
     PaintRowLabel(p, 458, QStringLiteral("球员二"), QColor(170, 60, 30));
     const QColor navy(0, 0, 128);
-    DrawShadowed(p, 155, 434, QString::fromStdString(desk.manname01[0]), QString::fromStdString(desk.manname01[1]),
-                 navy);
-    DrawShadowed(p, 155, 467, QString::fromStdString(desk.manname01[2]), QString::fromStdString(desk.manname01[3]),
-                 navy);
+    DrawShadowed(p, 155, 434, QString::fromStdString(desk.manname01[0]),
+                 QString::fromStdString(desk.manname01[1]), navy);
+    DrawShadowed(p, 155, 467, QString::fromStdString(desk.manname01[2]),
+                 QString::fromStdString(desk.manname01[3]), navy);
     for (int k = 0; k < 5; ++k) {
         p.drawImage(kScoreLefts[k][0], 424, View(pics.Num[desk.ScoreA1[k]]));
         p.drawImage(kScoreLefts[k][1], 424, View(pics.Num[desk.ScoreA2[k]]));
@@ -191,14 +196,17 @@ void DeskClient::mousePressEvent(QMouseEvent* event) {
         }
 }
 
-void DeskClient::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
+void DeskClient::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+}
 
 // ---------------------------------------------------------------- DeskWindow
 
 DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_unique<QtScreen>(this)) {
     setWindowTitle(Caption());
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     client_ = new DeskClient(this);
@@ -252,9 +260,13 @@ DeskWindow::~DeskWindow() {
     SetScreen(nullptr);
 }
 
-QString DeskWindow::Caption() { return QStringLiteral(" 蓝鲸碧波—桌面台球"); }
+QString DeskWindow::Caption() {
+    return QStringLiteral(" 蓝鲸碧波—桌面台球");
+}
 
-QAction* DeskWindow::Action(const QString& name) const { return actions_.value(name, nullptr); }
+QAction* DeskWindow::Action(const QString& name) const {
+    return actions_.value(name, nullptr);
+}
 
 void DeskWindow::SetClientMargins(int left, int top, int right, int bottom) {
     client_->move(left, top);
@@ -333,7 +345,9 @@ void DeskWindow::BuildMenus() {
         QAction* a = Action(QString::fromUtf8(name));
         connect(a, &QAction::triggered, this, [this, name]() {
             const std::string n = name;
-            SetPrecision(n == "highaim" ? Precision::High : n == "middleaim" ? Precision::Middle : Precision::Low);
+            SetPrecision(n == "highaim"     ? Precision::High
+                         : n == "middleaim" ? Precision::Middle
+                                            : Precision::Low);
         });
     }
     connect(Action("newgame"), &QAction::triggered, this, &DeskWindow::OnNewGame);
@@ -383,7 +397,8 @@ void DeskWindow::SetTableCursor(bool placementCursor) {
 }
 
 bool DeskWindow::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWidgetType()) {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        watched->isWidgetType()) {
         QWidget* w = static_cast<QWidget*>(watched);
         if (w->window() == this) {
             auto* key = static_cast<QKeyEvent*>(event);
@@ -464,15 +479,35 @@ void DeskWindow::closeEvent(QCloseEvent* event) {
     qApp->quit();
 }
 
-void DeskWindow::OnNewGame() { OpenPanel(this, kPanelNewMatch); }
-void DeskWindow::OnOpenOldGame() { OpenPanel(this, kPanelLoad); }
-void DeskWindow::OnSaveGame() { OpenPanel(this, kPanelStore); }
-void DeskWindow::OnQuit() { close(); }
-void DeskWindow::OnLineOpen() { LineOpen(); }
-void DeskWindow::OnCloseLink() { CloseLink(); }
-void DeskWindow::OnIpSeek() { IpSeek(); }
-void DeskWindow::OnSkinSetup() { OpenSkinSetup(ncWindow_.get(), client_); }
-void DeskWindow::OnDownSkin() { OpenWebAddress(); }
-void DeskWindow::OnAboutGame() { ShowAboutWindow(this); }
+void DeskWindow::OnNewGame() {
+    OpenPanel(this, kPanelNewMatch);
+}
+void DeskWindow::OnOpenOldGame() {
+    OpenPanel(this, kPanelLoad);
+}
+void DeskWindow::OnSaveGame() {
+    OpenPanel(this, kPanelStore);
+}
+void DeskWindow::OnQuit() {
+    close();
+}
+void DeskWindow::OnLineOpen() {
+    LineOpen();
+}
+void DeskWindow::OnCloseLink() {
+    CloseLink();
+}
+void DeskWindow::OnIpSeek() {
+    IpSeek();
+}
+void DeskWindow::OnSkinSetup() {
+    OpenSkinSetup(ncWindow_.get(), client_);
+}
+void DeskWindow::OnDownSkin() {
+    OpenWebAddress();
+}
+void DeskWindow::OnAboutGame() {
+    ShowAboutWindow(this);
+}
 
 } // namespace pool

@@ -1,8 +1,8 @@
 #include "window/qt/QtScreen.h"
 
 #include <QApplication>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <chrono>
 #include <thread>
 
@@ -39,9 +39,13 @@ MessageAnswer QtScreen::MessageBox(const std::string& text, const std::string& t
     return MessageAnswer::Ok;
 }
 
-void QtScreen::PassEvents() { QApplication::processEvents(QEventLoop::AllEvents); }
+void QtScreen::PassEvents() {
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
 
-void QtScreen::RestartPace() { nextDeadlineNs_ = 0; }
+void QtScreen::RestartPace() {
+    nextDeadlineNs_ = 0;
+}
 
 void QtScreen::WaitForNextStep() {
     // Absolute deadlines on a monotonic clock, so the pace never drifts and the
@@ -68,7 +72,9 @@ void QtScreen::SetTableCursor(bool placementCursor) {
         window_->SetTableCursor(placementCursor);
 }
 
-double QtScreen::Random() { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
+double QtScreen::Random() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(engine_);
+}
 
 void QtScreen::SeedRandomFromClock() {
     // One engine seeded once gives uniform frames; seeding again from the
