@@ -5,7 +5,6 @@
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "window/Desk.h"
-#include "window/Precision.h"
 #include "window/Screen.h"
 
 namespace pool {
@@ -28,22 +27,9 @@ void RestoreMatch() {
         ShowScoreDigits(false, k, game.RoundScoresB[k]);
     }
     // 6. The table from the empty cloth; parked balls land off the picture.
-    DeskPictures& p = desk.pictures;
-    BitBlt(p.background, 0, 0, kTableWidth, kTableHeight, p.GreenDesk, 0, 0, RasterOp::SrcCopy);
-    for (int i = 0; i < kBallCount; ++i)
-        DrawBall(i);
-    screen.Repaint(RepaintArea::Table);
-    p.deskcopy = p.background;
+    DrawTableAtRest();
     // 7. Aim and meter as after a rack; no route line until the first aiming key.
-    game.AimOriginX = game.BallX[0] + 13;
-    game.AimOriginY = game.BallY[0] + 13;
-    game.AimAngle = 1;
-    game.AimStep = 3;
-    game.AimLineLength = 360;
-    SetPrecision(Precision::Low);
-    game.KeyPhase = "Select";
-    game.PowerValue = 0;
-    game.PowerDirection = "Right";
+    ResetAimAndStroke();
     screen.Repaint(RepaintArea::Everything);
     // 8. The cue ball waits for its place; the cursor of an earlier match in
     // that state does not outlive it.

@@ -80,6 +80,26 @@ void ShowScoreDigits(bool playerA, int round, int score) {
     (playerA ? desk.ScoreA2 : desk.ScoreB2)[round] = units;
 }
 
+void DrawTableAtRest() {
+    DeskPictures& p = desk.pictures;
+    BitBlt(p.background, 0, 0, kTableWidth, kTableHeight, p.GreenDesk, 0, 0, RasterOp::SrcCopy);
+    for (int i = 0; i < kBallCount; ++i)
+        DrawBall(i);
+    TheScreen().Repaint(RepaintArea::Table);
+    p.deskcopy = p.background;
+}
+
+void ResetAimAndStroke() {
+    game.AimOriginX = game.BallX[0] + 13;
+    game.AimOriginY = game.BallY[0] + 13;
+    game.AimAngle = 1.0;
+    game.AimLineLength = 360;
+    SetPrecision(Precision::Low); // AimStep 3
+    game.KeyPhase = "Select";
+    game.PowerValue = 0;
+    game.PowerDirection = "Right";
+}
+
 void StartRound() {
     Screen& screen = TheScreen();
     // 1. Name labels.
@@ -121,31 +141,15 @@ void StartRound() {
     game.PottedCount = 0;
     game.PottedThisShot = false;
     game.CueInHand = false;
-    // 8.-10. The fresh rack on the empty table.
-    DeskPictures& p = desk.pictures;
-    BitBlt(p.background, 0, 0, kTableWidth, kTableHeight, p.GreenDesk, 0, 0, RasterOp::SrcCopy);
+    // 8.-11. The fresh rack on the empty table.
     const float halfHeight = static_cast<float>(kTableHeight) / 2;
     for (int i = 0; i < kBallCount; ++i) {
         game.BallX[i] = kRack[i].x;
         game.BallY[i] = static_cast<double>(halfHeight + kRack[i].yOffset);
     }
-    for (int i = 0; i < kBallCount; ++i)
-        DrawBall(i);
-    // 11.
-    screen.Repaint(RepaintArea::Table);
-    p.deskcopy = p.background;
-    // 12. Aim defaults; no route line until the first aiming key.
-    game.AimOriginX = game.BallX[0] + 13;
-    game.AimOriginY = game.BallY[0] + 13;
-    game.AimAngle = 1.0;
-    game.AimStep = 3.0;
-    game.AimLineLength = 360;
-    // 13.
-    SetPrecision(Precision::Low);
-    // 14.
-    game.KeyPhase = "Select";
-    game.PowerValue = 0;
-    game.PowerDirection = "Right";
+    DrawTableAtRest();
+    // 12.-14.
+    ResetAimAndStroke();
     // 15.
     for (int i = 0; i < kBallCount; ++i) {
         game.BallVX[i] = 0;

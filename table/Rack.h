@@ -9,6 +9,14 @@ void DrawBall(int i);
 // Puts the saved empty-table pixels back under ball i.
 void EraseBall(int i);
 
+// Paints the empty table, draws all sixteen balls where they lie, shows it and
+// keeps the picture in deskcopy as the table at rest.
+void DrawTableAtRest();
+// The aim, the precision and the strength meter as every rack and restore
+// leave them: aim from the cue ball's centre at 1 degree, low precision,
+// route length 360, "Select", meter at 0 moving right. No route line is drawn.
+void ResetAimAndStroke();
+
 // Racks the sixteen balls, draws them and resets the round; starts a whole new
 // match when RoundNo is 0, otherwise the next round with the winner breaking.
 void StartRound();
