@@ -12,6 +12,7 @@
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "table/Shot.h"
+#include "tests/support/FreshMatch.h"
 #include "window/Desk.h"
 #include "window/Screen.h"
 
@@ -60,12 +61,7 @@ class PacedScreen final : public Screen {
 };
 
 void Rack() {
-    game = GameState{};
-    desk = Desk{};
-    LoadDeskPictures(desk);
-    game.PlayerAName = "甲";
-    game.PlayerBName = "乙";
-    StartRound();
+    test::RackFreshMatch();
 }
 
 // The break: full strength, 0.8 degrees, straight into the rack.

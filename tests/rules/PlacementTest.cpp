@@ -4,6 +4,7 @@
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "table/Shot.h"
+#include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
 #include "window/Desk.h"
 
@@ -16,12 +17,7 @@ const char* const kOverlap = "主球不可以和其他球重叠，请重新放�
 class PlacementTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        game = GameState{};
-        desk = Desk{};
-        LoadDeskPictures(desk);
-        game.PlayerAName = "甲";
-        game.PlayerBName = "乙";
-        StartRound();
+        test::RackFreshMatch();
         // The cue ball went into the top-left pocket; the object balls are
         // in their rack places.
         game.BallX[0] = -10000;

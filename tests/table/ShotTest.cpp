@@ -3,6 +3,7 @@
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "table/Shot.h"
+#include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
 #include "window/Desk.h"
 #include "window/Keyboard.h"
@@ -12,14 +13,7 @@ namespace {
 
 class ShotTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        game = GameState{};
-        desk = Desk{};
-        LoadDeskPictures(desk);
-        game.PlayerAName = "甲";
-        game.PlayerBName = "乙";
-        StartRound();
-    }
+    void SetUp() override { test::RackFreshMatch(); }
     // Every object ball parked off the table, at rest: a bare table for one
     // ball's path. The table is drawn again so that each ball's saved
     // empty-table pixels match its place.
