@@ -369,10 +369,27 @@ MenuHandle QtNcPlatform::SubMenu(MenuHandle menu, int position) {
     return sub ? HandleOf(sub) : 0;
 }
 
-void QtNcPlatform::TrackPopupMenu(MenuHandle menu, unsigned, int x, int y, Handle owner, const Rect&) {
+void QtNcPlatform::TrackPopupMenu(MenuHandle menu, unsigned, int x, int y, Handle owner,
+                                  const Rect& keepClear) {
     QMenu* popup = qobject_cast<QMenu*>(MenuWidget(menu));
     if (popup == nullptr)
         return;
+    // A popup opened from the keyboard (Alt+letter, or Left/Right from the
+    // next popup) starts with its first entry highlighted, so Enter runs it at
+    // once; one opened by the mouse on the bar starts with none.
+    const QPoint cursor = QCursor::pos();
+    const bool overBarItem = keepClear.Contains({cursor.x(), cursor.y()});
+    if (QGuiApplication::mouseButtons() == Qt::NoButton && !overBarItem) {
+        QTimer::singleShot(0, popup, [popup]() {
+            if (popup->activeAction() != nullptr)
+                return;
+            for (QAction* a : popup->actions())
+                if (!a->isSeparator() && a->isVisible()) {
+                    popup->setActiveAction(a);
+                    break;
+                }
+        });
+    }
     const QList<QMenu*> tree = MenuTree(popup);
     tracking_.push_back({popup, owner});
     UpdateFilter();

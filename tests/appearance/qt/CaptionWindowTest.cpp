@@ -103,6 +103,24 @@ TEST_F(CaptionWindowTest, PopupEntriesAreDrawnByTheMenuBar) {
     EXPECT_EQ(seen->style(), QApplication::style());
 }
 
+TEST_F(CaptionWindowTest, PopupOpenedAwayFromTheMouseStartsOnItsFirstEntry) {
+    // As after Alt+B: no button down, the pointer away from the bar item, so
+    // Enter runs the first entry at once.
+    cMenuBar* bar = CaptionPainter->MenuBar();
+    ASSERT_NE(bar, nullptr);
+    QTest::qWait(50);
+    QCursor::setPos(window->geometry().bottomRight() + QPoint(40, 40));
+    QString active;
+    QTimer::singleShot(200, [&]() {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            active = popup->activeAction() ? popup->activeAction()->objectName() : QStringLiteral("none");
+            popup->close();
+        }
+    });
+    bar->OpenItem(1);
+    EXPECT_EQ(active, QStringLiteral("newgame"));
+}
+
 TEST(QtTextTest, MeasuresAndDrawsInTheFont) {
     QtNcPlatform& platform = QtNcPlatform::Install();
     const LogFont font{"宋体", -12, 400};
