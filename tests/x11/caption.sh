@@ -9,9 +9,9 @@
 set -euo pipefail
 game=${1:?path of deskpool}
 scratch=${2:?scratch folder}
-rm -rf "$scratch"
-mkdir -p "$scratch/home"
-cp "$game" "$scratch/deskpool"
+session="$(dirname "$0")/session.bash"
+source "$session"
+prepare_scratch "$game" "$scratch"
 skin_tool="$(dirname "$game")/tools/skin_from_png"
 if [ -x "$skin_tool" ]; then
     "$skin_tool" --built-in "$scratch/caption-picture.png" "$scratch/border-picture.png"
@@ -20,16 +20,8 @@ fi
 cat >"$scratch/inside-x.sh" <<'INSIDE'
 set -uo pipefail
 cd "$1"
-export HOME="$PWD/home" XDG_DATA_HOME="$PWD/home/.local/share"
-unset QT_QPA_PLATFORM
-./deskpool >game.log 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
-fail() {
-    echo "caption: $*" >&2
-    cat game.log >&2
-    exit 1
-}
+source "$2"
+start_game caption
 # Pixels of one colour in a region of a picture.
 count() { # picture geometry colour
     convert "$1" -crop "$2" +repage -format %c histogram:info:- | awk -v c="$3" 'toupper($0) ~ c { n += $1 } END { print n + 0 }'
@@ -140,4 +132,4 @@ kill -0 "$pid" 2>/dev/null && fail "a click on the close button did not close th
 echo "caption: painted caption, menus by the menu bar, drag by $dx,$dy, close button closes"
 INSIDE
 
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch"
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch" "$session"

@@ -8,24 +8,15 @@
 set -euo pipefail
 game=${1:?path of deskpool}
 scratch=${2:?scratch folder}
-rm -rf "$scratch"
-mkdir -p "$scratch/home"
-# A copy in the scratch folder, so its settings, Score and Skin land there.
-cp "$game" "$scratch/deskpool"
+session="$(dirname "$0")/session.bash"
+source "$session"
+prepare_scratch "$game" "$scratch"
 
 cat >"$scratch/inside-x.sh" <<'INSIDE'
 set -uo pipefail
 cd "$1"
-export HOME="$PWD/home" XDG_DATA_HOME="$PWD/home/.local/share"
-unset QT_QPA_PLATFORM
-./deskpool >game.log 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
-fail() {
-    echo "play: $*" >&2
-    cat game.log >&2
-    exit 1
-}
+source "$2"
+start_game play
 # Differing pixels of two screenshots inside a rectangle (w h x y).
 differ() {
     convert "$1" -crop "$3x$4+$5+$6" +repage crop-a.png
@@ -98,4 +89,4 @@ turned=$(differ before-turn.png after-turn.png 772 415 "$table_x" "$table_y")
 echo "play: stroke played, table and panel changed, window still answering"
 INSIDE
 
-timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch"
+timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch" "$session"

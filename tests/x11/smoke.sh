@@ -6,24 +6,15 @@
 set -euo pipefail
 game=${1:?path of deskpool}
 scratch=${2:?scratch folder}
-rm -rf "$scratch"
-mkdir -p "$scratch/home"
-# A copy in the scratch folder, so its settings, Score and Skin land there.
-cp "$game" "$scratch/deskpool"
+session="$(dirname "$0")/session.bash"
+source "$session"
+prepare_scratch "$game" "$scratch"
 
 cat >"$scratch/inside-x.sh" <<'INSIDE'
 set -uo pipefail
 cd "$1"
-export HOME="$PWD/home" XDG_DATA_HOME="$PWD/home/.local/share"
-unset QT_QPA_PLATFORM
-./deskpool >game.log 2>&1 &
-pid=$!
-trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
-fail() {
-    echo "smoke: $*" >&2
-    cat game.log >&2
-    exit 1
-}
+source "$2"
+start_game smoke
 window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
 [ -n "$window" ] || fail "no window appeared"
 title=$(xdotool getwindowname "$window")
@@ -41,4 +32,4 @@ kill -0 "$pid" 2>/dev/null || fail "the game ended by itself"
 echo "smoke: window '$title' up, screen deviation $deviation, average colour $red $green $blue, Score and Skin created"
 INSIDE
 
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch"
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch" "$session"
