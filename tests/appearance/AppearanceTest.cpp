@@ -10,41 +10,13 @@
 #include "appearance/NcWindow.h"
 #include "appearance/NeoCaption.h"
 #include "table/GameState.h"
+#include "tests/appearance/StandInWindow.h"
 #include "tests/support/RecordingScreen.h"
 #include "window/Desk.h"
 #include "window/Files.h"
 
 namespace pool {
 namespace {
-
-// The table window as the appearance routines see it, before it is shown.
-class HiddenWindow final : public NcWindow {
-  public:
-    LResult DefaultProc(unsigned, WParam, LParam) override { return 0; }
-    uint32_t Style() const override { return style_; }
-    void SetStyle(uint32_t style) override { style_ = style; }
-    Rect WindowRect() const override { return {100, 100, 892, 626}; }
-    std::string Text() const override { return " 蓝鲸碧波—桌面台球"; }
-    MenuHandle Menu() const override { return menu_; }
-    void SetMenu(MenuHandle menu) override { menu_ = menu; }
-    bool IsActive() const override { return false; }
-    void SetForeground() override {}
-    void SetFocus() override {}
-    void MoveTo(int, int) override {}
-    Surface& WindowDC() override { return dc_; }
-    void FlushNonClient() override {}
-    void RedrawFrame() override {}
-    void Refresh() override {}
-    void PostMessage(unsigned, WParam, LParam) override {}
-
-  protected:
-    void ApplyFrame(int, int, int, int, bool) override {}
-
-  private:
-    uint32_t style_ = WS_SYSMENU | WS_MINIMIZEBOX;
-    MenuHandle menu_ = 7;
-    Surface dc_{792, 526};
-};
 
 std::string Gbk(const std::string& utf8) {
     return Utf8ToGbk(utf8).value();
@@ -118,7 +90,7 @@ class AppearanceTest : public ::testing::Test {
     std::filesystem::path folder;
     std::filesystem::path previousFolder;
     test::RecordingScreen screen;
-    HiddenWindow window;
+    test::StandInWindow window{WS_SYSMENU | WS_MINIMIZEBOX, {100, 100, 892, 626}, false, 7};
     cNeoCaption painter;
 };
 

@@ -20,40 +20,13 @@
 #include "appearance/qt/SkinSet.h"
 #include "appearance/qt/Waiting.h"
 #include "table/GameState.h"
+#include "tests/appearance/StandInWindow.h"
 #include "tests/support/RecordingScreen.h"
 #include "window/Desk.h"
 #include "window/Files.h"
 
 namespace pool {
 namespace {
-
-// The table window as the painter sees it.
-class TableStandIn final : public NcWindow {
-  public:
-    LResult DefaultProc(unsigned, WParam, LParam) override { return 0; }
-    uint32_t Style() const override { return WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE; }
-    void SetStyle(uint32_t) override {}
-    Rect WindowRect() const override { return {0, 0, 792, 526}; }
-    std::string Text() const override { return " 蓝鲸碧波—桌面台球"; }
-    MenuHandle Menu() const override { return menu_; }
-    void SetMenu(MenuHandle menu) override { menu_ = menu; }
-    bool IsActive() const override { return true; }
-    void SetForeground() override {}
-    void SetFocus() override {}
-    void MoveTo(int, int) override {}
-    Surface& WindowDC() override { return dc_; }
-    void FlushNonClient() override {}
-    void RedrawFrame() override {}
-    void Refresh() override {}
-    void PostMessage(unsigned, WParam, LParam) override {}
-
-  protected:
-    void ApplyFrame(int, int, int, int, bool) override {}
-
-  private:
-    MenuHandle menu_ = 0;
-    Surface dc_{792, 526};
-};
 
 std::string Gbk(const std::string& utf8) {
     return Utf8ToGbk(utf8).value();
@@ -138,7 +111,7 @@ class SkinSetTest : public ::testing::Test {
     std::filesystem::path folder;
     std::filesystem::path previousFolder;
     test::RecordingScreen screen;
-    TableStandIn table;
+    test::StandInWindow table{WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, {0, 0, 792, 526}, true, 0};
     QPointer<SkinSet> dialog;
 };
 
