@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(pool::ProgramFolder(), error);
 
     pool::DeskWindow window;
-    pool::CreateGameFolders();
     window.show();
     return app.exec();
 }

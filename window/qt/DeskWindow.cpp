@@ -20,6 +20,7 @@
 #include "rules/Placement.h"
 #include "table/GameState.h"
 #include "window/Desk.h"
+#include "window/Files.h"
 #include "window/Keyboard.h"
 #include "window/Precision.h"
 #include "window/qt/Fonts.h"
@@ -250,6 +251,9 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
             ShowWaitingAppearanceMessages();
         });
     });
+    // The folders of stored matches and skins; a folder that cannot be made
+    // does not stop the game.
+    CreateGameFolders();
     client_->setFocus();
 }
 
