@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QDir>
 
-#include "window/Files.h"
+#include "platform/Files.h"
 #include "window/qt/DeskWindow.h"
 #include "window/qt/Fonts.h"
 #include "window/qt/GameIcon.h"

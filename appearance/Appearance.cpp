@@ -7,10 +7,10 @@
 
 #include "appearance/Ini.h"
 #include "appearance/NeoCaption.h"
+#include "platform/Desk.h"
+#include "platform/Files.h"
+#include "platform/Screen.h"
 #include "table/GameState.h"
-#include "window/Desk.h"
-#include "window/Files.h"
-#include "window/Screen.h"
 
 namespace pool {
 

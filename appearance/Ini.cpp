@@ -5,8 +5,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/Files.h"
 #include "table/GameState.h"
-#include "window/Files.h"
 
 namespace pool {
 

@@ -2,7 +2,7 @@
 // An off-screen picture that only grows: asking for a size no larger than the
 // current one keeps the picture (and its content) as it is.
 
-#include "window/Surface.h"
+#include "platform/Surface.h"
 
 namespace pool {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "appearance/Messages.h"
-#include "window/Surface.h"
+#include "platform/Surface.h"
 
 namespace pool {
 

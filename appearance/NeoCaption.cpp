@@ -6,7 +6,7 @@
 #include "appearance/NCCalcSize.h"
 #include "appearance/NcDraw.h"
 #include "appearance/TextRuns.h"
-#include "window/Desk.h"
+#include "platform/Desk.h"
 
 namespace pool {
 

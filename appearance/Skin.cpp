@@ -6,7 +6,7 @@
 
 #include "appearance/Appearance.h"
 #include "appearance/NeoCaption.h"
-#include "window/Desk.h"
+#include "platform/Desk.h"
 
 namespace pool {
 

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "window/Surface.h"
+#include "platform/Surface.h"
 
 namespace pool {
 

@@ -15,7 +15,7 @@
 
 #include "appearance/NcPlatform.h"
 #include "appearance/NcWindow.h"
-#include "window/Surface.h"
+#include "platform/Surface.h"
 
 namespace pool {
 

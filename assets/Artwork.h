@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "window/Surface.h"
+#include "platform/Surface.h"
 
 namespace pool::artwork {
 

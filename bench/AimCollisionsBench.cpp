@@ -2,11 +2,12 @@
 // table: the costs that every shot step and every aiming key pay.
 #include <benchmark/benchmark.h>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "table/Aim.h"
 #include "table/Collisions.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

@@ -8,13 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Desk.h"
+#include "platform/Screen.h"
 #include "table/Aim.h"
 #include "table/GameState.h"
+#include "table/Physics.h"
 #include "table/Rack.h"
 #include "table/Shot.h"
 #include "tests/support/FreshMatch.h"
-#include "window/Desk.h"
-#include "window/Screen.h"
 
 namespace pool {
 namespace {
@@ -128,6 +129,27 @@ void BM_BreakShotUnpaced(benchmark::State& state) {
     SetScreen(nullptr);
 }
 BENCHMARK(BM_BreakShotUnpaced)->Unit(benchmark::kMillisecond);
+
+// The same break simulated without drawing, as the computer's search and the
+// network check run it. Compare with BM_BreakShotUnpaced of the same run: the
+// simulated break should take at most a fiftieth of the drawn one.
+void BM_BreakShotSimulated(benchmark::State& state) {
+    UnpacedScreen screen;
+    SetScreen(&screen);
+    Rack();
+    AimBreak();
+    const TableState start = TableFromGame(game);
+    const double angle = game.BallAngle[0];
+    int steps = 0;
+    for (auto _ : state) {
+        TableState table = start;
+        steps = SimulateShot(table, angle, 15).steps;
+        benchmark::DoNotOptimize(table);
+    }
+    state.counters["steps"] = steps;
+    SetScreen(nullptr);
+}
+BENCHMARK(BM_BreakShotSimulated)->Unit(benchmark::kMicrosecond);
 
 void BM_BreakShotMemcpyFloor(benchmark::State& state) {
     constexpr int kBreakSteps = 249; // the golden break

@@ -9,8 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/Screen.h"
 #include "table/GameState.h"
-#include "window/Screen.h"
 
 namespace pool {
 

@@ -3,13 +3,13 @@
 #include <optional>
 #include <unistd.h>
 
+#include "platform/Desk.h"
+#include "platform/Files.h"
+#include "platform/Screen.h"
 #include "progress/ProgressFile.h"
 #include "progress/RestoreMatch.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "window/Desk.h"
-#include "window/Files.h"
-#include "window/Screen.h"
 
 namespace pool {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "window/Files.h"
+#include "platform/Files.h"
 
 namespace pool {
 

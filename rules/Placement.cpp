@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "platform/Desk.h"
+#include "platform/Screen.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "window/Desk.h"
-#include "window/Screen.h"
 
 namespace pool {
 

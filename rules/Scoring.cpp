@@ -1,9 +1,9 @@
 #include "rules/Scoring.h"
 
+#include "platform/Desk.h"
+#include "platform/Screen.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "window/Desk.h"
-#include "window/Screen.h"
 
 namespace pool {
 

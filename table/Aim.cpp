@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "platform/Desk.h"
+#include "platform/Surface.h"
 #include "table/GameState.h"
-#include "window/Desk.h"
-#include "window/Surface.h"
 
 namespace pool {
 

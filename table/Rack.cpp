@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "platform/Desk.h"
+#include "platform/Screen.h"
 #include "table/GameState.h"
-#include "window/Desk.h"
-#include "window/Precision.h"
-#include "window/Screen.h"
+#include "table/Precision.h"
 
 namespace pool {
 
@@ -46,6 +46,13 @@ void DrawBall(int i) {
     const int x = ToPixel(game.BallX[i]);
     const int y = ToPixel(game.BallY[i]);
     BitBlt(p.Oldsonball, 26 * i, 0, 26, 26, p.GreenDesk, x, y, RasterOp::SrcCopy);
+    PaintBall(i);
+}
+
+void PaintBall(int i) {
+    DeskPictures& p = desk.pictures;
+    const int x = ToPixel(game.BallX[i]);
+    const int y = ToPixel(game.BallY[i]);
     BitBlt(p.background, x, y, 26, 26, p.blackpicture, 0, 0, RasterOp::SrcAnd);
     BitBlt(p.background, x, y, 26, 26, p.Sonball, game.BallSpriteX[i], game.BallSpriteY[i],
            RasterOp::SrcPaint);

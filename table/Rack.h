@@ -6,6 +6,9 @@ namespace pool {
 // Saves the empty table under ball i into its Oldsonball cell, then stamps the
 // mask (AND) and the ball's sprite (OR) onto background at the ball's place.
 void DrawBall(int i);
+// Paints ball i at its place and frame over background (mask, then sprite),
+// without saving what lies under it.
+void PaintBall(int i);
 // Puts the saved empty-table pixels back under ball i.
 void EraseBall(int i);
 

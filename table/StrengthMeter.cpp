@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/Desk.h"
+#include "platform/Screen.h"
 #include "table/GameState.h"
-#include "window/Desk.h"
-#include "window/Screen.h"
 
 namespace pool {
 

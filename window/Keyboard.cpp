@@ -1,13 +1,13 @@
 #include "window/Keyboard.h"
 
+#include "platform/Desk.h"
+#include "platform/Screen.h"
 #include "rules/Scoring.h"
 #include "table/Aim.h"
 #include "table/GameState.h"
+#include "table/Precision.h"
 #include "table/Shot.h"
 #include "table/StrengthMeter.h"
-#include "window/Desk.h"
-#include "window/Precision.h"
-#include "window/Screen.h"
 
 namespace pool {
 

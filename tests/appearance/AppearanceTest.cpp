@@ -9,11 +9,12 @@
 #include "appearance/Ini.h"
 #include "appearance/NcWindow.h"
 #include "appearance/NeoCaption.h"
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
+#include "platform/Files.h"
 #include "table/GameState.h"
 #include "tests/appearance/StandInWindow.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
-#include "window/Files.h"
 
 namespace pool {
 namespace {

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "appearance/Ini.h"
+#include "platform/Files.h"
 #include "table/GameState.h"
-#include "window/Files.h"
 
 namespace pool {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "appearance/NcWindow.h"
-#include "window/Surface.h"
+#include "platform/Surface.h"
 
 namespace pool::test {
 

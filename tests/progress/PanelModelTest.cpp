@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "progress/PanelModel.h"
 #include "progress/ProgressFile.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/progress/ProgressTestSupport.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

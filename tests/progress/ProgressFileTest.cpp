@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "progress/ProgressFile.h"
 #include "tests/progress/ProgressTestSupport.h"
-#include "window/Files.h"
 
 namespace pool {
 namespace {

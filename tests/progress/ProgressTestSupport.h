@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "window/Files.h"
+#include "platform/Files.h"
 
 namespace pool::test {
 

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "progress/ProgressFile.h"
 #include "progress/RestoreMatch.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/progress/ProgressTestSupport.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "platform/Desk.h"
 #include "rules/Placement.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "table/Shot.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "rules/Scoring.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

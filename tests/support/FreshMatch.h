@@ -2,9 +2,10 @@
 // A clean program state with the artwork loaded and a new match racked for
 // two players, the starting point of most table and rules tests.
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "window/Desk.h"
 
 namespace pool::test {
 

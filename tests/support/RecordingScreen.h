@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "window/Screen.h"
+#include "platform/Screen.h"
 
 namespace pool::test {
 

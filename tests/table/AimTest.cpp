@@ -3,10 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "table/Aim.h"
 #include "table/GameState.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

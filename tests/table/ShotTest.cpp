@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/Desk.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "table/Shot.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 #include "window/Keyboard.h"
 
 namespace pool {

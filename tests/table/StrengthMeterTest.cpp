@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "table/GameState.h"
 #include "table/StrengthMeter.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "table/GameState.h"
+#include "table/Precision.h"
 #include "table/Rack.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 #include "window/Keyboard.h"
-#include "window/Precision.h"
 
 namespace pool {
 namespace {

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "window/Screen.h"
+#include "platform/Screen.h"
 
 namespace pool {
 

@@ -3,7 +3,7 @@
 #include <QElapsedTimer>
 #include <random>
 
-#include "window/Screen.h"
+#include "platform/Screen.h"
 
 class QWidget;
 

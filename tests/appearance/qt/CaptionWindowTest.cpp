@@ -10,8 +10,8 @@
 #include "appearance/NeoCaption.h"
 #include "appearance/qt/QtNcPlatform.h"
 #include "appearance/qt/QtNcWindow.h"
+#include "platform/Desk.h"
 #include "table/GameState.h"
-#include "window/Desk.h"
 #include "window/qt/DeskWindow.h"
 
 namespace pool {

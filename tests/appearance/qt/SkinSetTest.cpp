@@ -19,11 +19,12 @@
 #include "appearance/NeoCaption.h"
 #include "appearance/qt/SkinSet.h"
 #include "appearance/qt/Waiting.h"
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
+#include "platform/Files.h"
 #include "table/GameState.h"
 #include "tests/appearance/StandInWindow.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
-#include "window/Files.h"
 
 namespace pool {
 namespace {

@@ -4,13 +4,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "assets/DeskPictures.h"
+#include "platform/Desk.h"
 #include "progress/PanelModel.h"
 #include "progress/qt/Panel.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/progress/ProgressTestSupport.h"
 #include "tests/support/RecordingScreen.h"
-#include "window/Desk.h"
 
 namespace pool {
 namespace {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/Desk.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "window/Desk.h"
 #include "window/qt/DeskWindow.h"
 
 namespace pool {

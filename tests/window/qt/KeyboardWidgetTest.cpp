@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Desk.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "window/Desk.h"
 #include "window/qt/DeskWindow.h"
 #include "window/qt/KeyInput.h"
 

@@ -1,4 +1,4 @@
-#include "window/Files.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 #include <iconv.h>

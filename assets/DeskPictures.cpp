@@ -1,10 +1,8 @@
-#include "window/Desk.h"
+#include "assets/DeskPictures.h"
 
 #include "assets/Artwork.h"
 
 namespace pool {
-
-Desk desk;
 
 void LoadDeskPictures(Desk& target) {
     DeskPictures& p = target.pictures;

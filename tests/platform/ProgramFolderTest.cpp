@@ -4,7 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "window/Files.h"
+#include "platform/Files.h"
 
 namespace pool {
 namespace {

@@ -1,8 +1,8 @@
-#include "window/Precision.h"
+#include "table/Precision.h"
 
+#include "platform/Desk.h"
+#include "platform/Screen.h"
 #include "table/GameState.h"
-#include "window/Desk.h"
-#include "window/Screen.h"
 
 namespace pool {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "window/Surface.h"
+#include "platform/Surface.h"
 
 namespace pool {
 
@@ -68,9 +68,5 @@ struct Desk {
 };
 
 extern Desk desk;
-
-// Fills the window's pictures with the game's artwork and copies the empty
-// table into GreenDesk and deskcopy, as the window does when it opens.
-void LoadDeskPictures(Desk& target);
 
 } // namespace pool

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window/Surface.h"
+#include "platform/Surface.h"
 
 namespace pool {
 namespace {

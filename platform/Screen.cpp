@@ -1,4 +1,4 @@
-#include "window/Screen.h"
+#include "platform/Screen.h"
 
 #include <random>
 

@@ -1,0 +1,7 @@
+#include "platform/Desk.h"
+
+namespace pool {
+
+Desk desk;
+
+} // namespace pool
