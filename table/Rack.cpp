@@ -5,6 +5,7 @@
 #include "platform/Desk.h"
 #include "platform/Screen.h"
 #include "table/GameState.h"
+#include "table/Physics.h"
 #include "table/Precision.h"
 
 namespace pool {
@@ -40,6 +41,18 @@ constexpr std::array<RackPlace, kBallCount> kRack = {{
 }};
 
 } // namespace
+
+TableState RackedTable() {
+    TableState table;
+    const float halfHeight = static_cast<float>(kTableHeight) / 2;
+    for (int i = 0; i < kBallCount; ++i) {
+        table.x[i] = kRack[i].x;
+        table.y[i] = static_cast<double>(halfHeight + kRack[i].yOffset);
+        table.atRest[i] = true;
+        table.spriteX[i] = 0;
+    }
+    return table;
+}
 
 void DrawBall(int i) {
     DeskPictures& p = desk.pictures;
@@ -99,7 +112,7 @@ void DrawTableAtRest() {
 void ResetAimAndStroke() {
     game.AimOriginX = game.BallX[0] + 13;
     game.AimOriginY = game.BallY[0] + 13;
-    game.AimAngle = 1.0;
+    game.AimAngle = kRackAimAngle;
     game.AimLineLength = 360;
     SetPrecision(Precision::Low); // AimStep 3
     game.KeyPhase = "Select";

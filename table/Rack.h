@@ -1,7 +1,15 @@
 #pragma once
 // Racking a round and the drawing steps that put a ball on the table picture.
 
+#include "table/Physics.h"
+
 namespace pool {
+
+// The balls of a fresh rack, at rest, on a table state of their own (every
+// frame 0); the cue ball where it starts a round.
+TableState RackedTable();
+// The aim of a fresh rack.
+inline constexpr double kRackAimAngle = 1.0;
 
 // Saves the empty table under ball i into its Oldsonball cell, then stamps the
 // mask (AND) and the ball's sprite (OR) onto background at the ball's place.

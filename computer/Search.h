@@ -1,0 +1,85 @@
+#pragma once
+// The computer opponent's mind: it tries real shots on copies of the table
+// with the game's own physics and chooses the one that pots, keeps the cue
+// ball on the table, leaves an easy next shot and survives a small error in
+// aim and strength. It decides only; playing the stroke on the table (turning
+// the route line, filling the meter, striking) is the window's job.
+//
+// Everything here works on values it is given, so it runs off the
+// user-interface thread on a copy of the table.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "table/Physics.h"
+
+namespace pool::computer {
+
+enum class Level { Beginner = 0, Intermediate = 1, Expert = 2 };
+
+inline constexpr const char* kLevelNames[3] = {"初级", "中级", "高级"};
+// The computer's name at the table: it shows in the score panel and the status
+// bar, and in a stored match it is what says that player two is the computer
+// and at which level.
+inline constexpr const char* kComputerNames[3] = {"电脑初级", "电脑中级", "电脑高级"};
+
+std::optional<Level> LevelOfName(std::string_view playerName);
+std::optional<Level> LevelFromText(std::string_view levelName); // "初级" / "中级" / "高级"
+
+// The aim as the arrow keys reach it: `coarseSteps` presses of Up or Down
+// (3 degrees; positive turns anticlockwise) and then `fineSteps` of Left or
+// Right (0.2 degree; positive anticlockwise), from the aim on the table.
+struct AimPlan {
+    int coarseSteps = 0;
+    int fineSteps = 0;
+};
+
+// The aim angle after playing the plan from `aimAngle`, bit for bit as the
+// keys compute it, and the stroke direction it gives (within [0, 360)).
+double AimAfter(double aimAngle, AimPlan plan);
+double StrokeAngleOf(double aimAngle);
+// The plan whose stroke direction comes nearest to `targetDegrees`.
+AimPlan PlanToward(double aimAngle, double targetDegrees);
+
+// Meter values a person can strike with: even, 2 .. 194.
+inline constexpr int kMinPower = 2;
+inline constexpr int kMaxPower = 194;
+double SpeedOfPower(int power); // as the stroke turns the meter into speed
+
+struct Decision {
+    // Ball in hand: where the cue ball's centre goes first, in table pixels.
+    bool place = false;
+    float placeX = 0, placeY = 0;
+    AimPlan aim;
+    int power = kMinPower;
+    double strokeAngle = 0; // the exact direction the plan gives
+    // What the search expects of the stroke as chosen (before any error).
+    int expectedPots = 0;
+    bool expectedFoul = false;
+    int shotsTried = 0;
+};
+
+struct SearchInput {
+    TableState table;
+    double aimAngle = 0;    // the aim on the table (AimAngle)
+    bool cueInHand = false; // the cue ball must be placed first
+};
+
+// Decides a stroke for the player at the table. `seed` drives the error a
+// lower level adds to the chosen stroke; `cancel`, when set, stops the search
+// early (the result is then any legal stroke). Never fails: with no pot in
+// sight it plays the safest shot it found.
+Decision Decide(const SearchInput& input, Level level, uint64_t seed,
+                const std::atomic<bool>* cancel = nullptr);
+
+// Whether the cue ball's centre may go to (x, y) by the rules of ball in hand.
+bool PlacementAllowed(const TableState& table, float x, float y);
+
+// How easy the best next pot on this table is for a cue ball where it lies:
+// 0 when there is none in sight, up to 1 for a short straight pot.
+double NextShotEase(const TableState& table);
+
+} // namespace pool::computer
