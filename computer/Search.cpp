@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "rules/Seats.h"
+
 namespace pool::computer {
 
 namespace {
@@ -382,15 +384,13 @@ std::vector<Point> PlacementsByEase(const TableState& table, int count) {
 } // namespace
 
 std::optional<Level> LevelOfName(std::string_view playerName) {
-    for (int k = 0; k < 3; ++k)
-        if (playerName == kComputerNames[k])
-            return static_cast<Level>(k);
-    return std::nullopt;
+    const std::optional<int> level = ComputerLevelOfName(playerName);
+    return level ? std::optional<Level>(static_cast<Level>(*level)) : std::nullopt;
 }
 
 std::optional<Level> LevelFromText(std::string_view levelName) {
-    for (int k = 0; k < 3; ++k)
-        if (levelName == kLevelNames[k])
+    for (int k = 0; k < kComputerLevels; ++k)
+        if (levelName == kComputerLevelNames[k])
             return static_cast<Level>(k);
     return std::nullopt;
 }

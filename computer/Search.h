@@ -20,12 +20,7 @@ namespace pool::computer {
 
 enum class Level { Beginner = 0, Intermediate = 1, Expert = 2 };
 
-inline constexpr const char* kLevelNames[3] = {"初级", "中级", "高级"};
-// The computer's name at the table: it shows in the score panel and the status
-// bar, and in a stored match it is what says that player two is the computer
-// and at which level.
-inline constexpr const char* kComputerNames[3] = {"电脑初级", "电脑中级", "电脑高级"};
-
+// The level of a computer player's name (rules/Seats.h), and of its text.
 std::optional<Level> LevelOfName(std::string_view playerName);
 std::optional<Level> LevelFromText(std::string_view levelName); // "初级" / "中级" / "高级"
 

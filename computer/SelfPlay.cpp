@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 
+#include "rules/Seats.h"
 #include "table/Rack.h"
 
 namespace pool::computer {
@@ -103,8 +104,8 @@ std::string FiguresLine(Level level, const SelfPlayFigures& f) {
     std::snprintf(line, sizeof line,
                   "level=%s racks=%d shots=%d pot_share=%.2f cue_fouls=%d runouts=%d mean_decision_ms=%.0f "
                   "max_decision_ms=%.0f",
-                  kLevelNames[static_cast<int>(level)], f.racks, f.shots, share, f.cueFouls, f.runouts,
-                  f.meanDecisionMs, f.maxDecisionMs);
+                  kComputerLevelNames[static_cast<int>(level)], f.racks, f.shots, share, f.cueFouls,
+                  f.runouts, f.meanDecisionMs, f.maxDecisionMs);
     return line;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Screen.h"
 #include "progress/ProgressFile.h"
 #include "progress/RestoreMatch.h"
+#include "rules/Seats.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 
@@ -106,14 +107,17 @@ void PanelModel::Show(int mode) {
     case kPanelNewMatch:
         caption = kPanelCaptionNewMatch;
         Text3Enabled = List1Enabled = Command3Enabled = false;
+        // A new match against the computer offers the computer again.
+        if (const std::optional<int> level = ComputerLevelOf(game); level && Opponent == 0)
+            ChooseOpponent(*level + 1);
         break;
     case kPanelStore:
         caption = kPanelCaptionStore;
-        Text1Enabled = Text2Enabled = false;
+        Text1Enabled = Text2Enabled = OpponentEnabled = false;
         break;
     case kPanelLoad:
         caption = kPanelCaptionLoad;
-        Text1Enabled = Text2Enabled = false;
+        Text1Enabled = Text2Enabled = OpponentEnabled = false;
         break;
     default:
         break;
@@ -123,6 +127,17 @@ void PanelModel::Show(int mode) {
 
 void PanelModel::FillList() {
     List1 = ListProgressNames();
+}
+
+void PanelModel::ChooseOpponent(int opponent) {
+    if (opponent < 0 || opponent > kComputerLevels || opponent == Opponent)
+        return;
+    if (opponent > 0)
+        Text2 = kComputerPlayerNames[opponent - 1];
+    else if (ComputerLevelOfName(Text2))
+        Text2 = kDefaultPlayerTwo;
+    Opponent = opponent;
+    Text2Enabled = opponent == 0;
 }
 
 void PanelModel::ClickList(int index) {
@@ -161,7 +176,7 @@ void PanelModel::NewMatch() {
     }
     game.RoundNo = 0;
     game.PlayerAName = Text1;
-    game.PlayerBName = Text2;
+    game.PlayerBName = Opponent > 0 ? kComputerPlayerNames[Opponent - 1] : Text2;
     StartRound();
     desk.pictures.deskcopy = desk.pictures.background;
     Close();

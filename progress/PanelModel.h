@@ -84,6 +84,10 @@ struct PanelModel {
     bool Text3Enabled = true;
     bool List1Enabled = true;
     bool Command3Enabled = true;
+    // Who plays player two: 0 a person, 1 .. 3 the computer at level 初级,
+    // 中级, 高级 (its name then stands in Text2). Only a new match chooses.
+    int Opponent = 0;
+    bool OpponentEnabled = true;
     bool shown = false;
 
     // Shows the dialog in a mode (after MenuMayOpenPanel). A closed dialog
@@ -91,6 +95,7 @@ struct PanelModel {
     // controls it has disabled.
     void Show(int mode);
     void FillList();
+    void ChooseOpponent(int opponent);
     void ClickList(int index);
     void Command1(); // 确定
     void Command2(); // 取消, and the close box

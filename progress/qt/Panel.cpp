@@ -7,6 +7,8 @@
 #include <QValidator>
 #include <QWindow>
 
+#include "rules/Seats.h"
+
 namespace pool {
 
 namespace {
@@ -83,6 +85,18 @@ Panel::Panel(QWidget* owner)
     text2_->setValidator(new NameValidator(text2_));
     text3_->installEventFilter(this);
 
+    opponent_ = new QComboBox(this);
+    opponent_->setObjectName(QStringLiteral("Opponent"));
+    opponent_->setGeometry(214, 42, 104, 21);
+    opponent_->addItem(QString::fromUtf8("人"));
+    for (const char* level : kComputerLevelNames)
+        opponent_->addItem(QString::fromUtf8("电脑·") + QString::fromUtf8(level));
+    opponent_->setToolTip(QString::fromUtf8("球员二由人还是由电脑来打"));
+    connect(opponent_, &QComboBox::activated, this, [this](int index) {
+        model_.ChooseOpponent(index);
+        Refresh();
+    });
+
     list1_ = new QListWidget(this);
     list1_->setObjectName(QStringLiteral("List1"));
     list1_->setGeometry(78, 108, 188, 100);
@@ -153,6 +167,11 @@ void Panel::Refresh() {
     text1_->setEnabled(model_.Text1Enabled);
     text2_->setEnabled(model_.Text2Enabled);
     text3_->setEnabled(model_.Text3Enabled);
+    if (opponent_->currentIndex() != model_.Opponent) {
+        const QSignalBlocker quiet(opponent_);
+        opponent_->setCurrentIndex(model_.Opponent);
+    }
+    opponent_->setEnabled(model_.OpponentEnabled);
     list1_->setEnabled(model_.List1Enabled);
     command3_->setEnabled(model_.Command3Enabled);
     if (!model_.shown && isVisible())

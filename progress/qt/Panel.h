@@ -4,6 +4,7 @@
 // table window stays usable beneath it. It shows a PanelModel and hands every
 // click and edit to it.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +33,8 @@ class Panel : public QWidget {
     QLineEdit* Text1() const { return text1_; }
     QLineEdit* Text2() const { return text2_; }
     QLineEdit* Text3() const { return text3_; }
+    // Who plays player two: a person, or the computer at one of its levels.
+    QComboBox* OpponentBox() const { return opponent_; }
     QListWidget* List1() const { return list1_; }
     QPushButton* Command1() const { return command1_; }
     QPushButton* Command2() const { return command2_; }
@@ -53,6 +56,7 @@ class Panel : public QWidget {
     QLineEdit* text1_ = nullptr;
     QLineEdit* text2_ = nullptr;
     QLineEdit* text3_ = nullptr;
+    QComboBox* opponent_ = nullptr;
     QListWidget* list1_ = nullptr;
     QPushButton* command1_ = nullptr;
     QPushButton* command2_ = nullptr;

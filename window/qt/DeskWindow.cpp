@@ -14,6 +14,7 @@
 #include "appearance/qt/QtNcWindow.h"
 #include "appearance/qt/SkinSet.h"
 #include "assets/DeskPictures.h"
+#include "computer/qt/ComputerPlayer.h"
 #include "help/IP_Seek.h"
 #include "help/qt/AboutWindow.h"
 #include "platform/Desk.h"
@@ -223,7 +224,11 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
         client_->setFocus();
     });
     // A click on the table places the cue ball while it is in hand.
-    connect(client_, &DeskClient::tablePressed, this, [](double x, double y) { PressTable(x, y); });
+    // Not while the computer is at the table.
+    connect(client_, &DeskClient::tablePressed, this, [](double x, double y) {
+        if (!ComputerPlayer::HoldsTable())
+            PressTable(x, y);
+    });
 
     BuildMenus();
     SetClientMargins(0, menuBar_->sizeHint().height(), 0, 0);
@@ -256,6 +261,17 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     // does not stop the game.
     CreateGameFolders();
     client_->setFocus();
+
+    // The computer plays player two through the same keys and clicks.
+    ComputerPlayer::Hands hands;
+    hands.turnAim = [this](bool coarse, bool anticlockwise) {
+        PlayerKeyDown(coarse ? (anticlockwise ? kKeyDown : kKeyUp) : (anticlockwise ? kKeyRight : kKeyLeft));
+    };
+    hands.pressEnter = [this] { PlayerKeyDown(kKeyEnter); };
+    hands.releaseEnter = [] { KeyUp(kKeyEnter); };
+    hands.pressTable = [](double x, double y) { PressTable(x, y); };
+    hands.mayAct = [this] { return TableFree(); };
+    computer_ = new ComputerPlayer(std::move(hands), this);
 }
 
 DeskWindow::~DeskWindow() {
@@ -316,7 +332,8 @@ void DeskWindow::BuildMenus() {
           {"scoreadd", "关闭计分器(&C)", "", false, false, true},
           {"highaim", "瞄准精确度 [高]", "Ctrl+H", true, true, false},
           {"middleaim", "瞄准精确度 [中]", "Ctrl+Z", true, true, false},
-          {"lowaim", "瞄准精确度 [低]", "Ctrl+L", true, true, false}},
+          {"lowaim", "瞄准精确度 [低]", "Ctrl+L", true, true, true},
+          {"hint", "提示(&T)", "Ctrl+T", true, false, false}},
          {}},
         {"setupface",
          "外观设置(&S)",
@@ -365,6 +382,10 @@ void DeskWindow::BuildMenus() {
     connect(Action("skinsetup"), &QAction::triggered, this, &DeskWindow::OnSkinSetup);
     connect(Action("downskin"), &QAction::triggered, this, &DeskWindow::OnDownSkin);
     connect(Action("aboutgame"), &QAction::triggered, this, &DeskWindow::OnAboutGame);
+    connect(Action("hint"), &QAction::triggered, this, &DeskWindow::OnHint);
+    // The hint is there only for a person at a table at rest.
+    connect(Action("contrltool")->menu(), &QMenu::aboutToShow, this,
+            [this] { Action("hint")->setEnabled(ComputerPlayer::HintAvailable()); });
 }
 
 void DeskWindow::RepaintArea(pool::RepaintArea area) {
@@ -449,24 +470,33 @@ void DeskWindow::OnKey(QKeyEvent* event, bool down) {
     default:
         return;
     }
+    // The computer's turn: the person's keys wait.
+    if (ComputerPlayer::HoldsTable())
+        return;
     // X11 repeats a held key as release-and-press pairs: the presses are
     // key-downs, the releases are not the player letting go.
     auto* input = findChild<KeyInput*>(QString(), Qt::FindDirectChildrenOnly);
     if (!input) {
-        const auto keyDown = [this](int keyCode) {
-            // A stroke plays its whole shot in here; it starts on a fresh pace.
-            if (!game.ShotRunning)
-                screen_->RestartPace();
-            KeyDown(keyCode);
-            if (closeAfterShot_ && !game.ShotRunning) {
-                // The window was closed while the balls rolled: close it now.
-                closeAfterShot_ = false;
-                close();
-            }
-        };
-        input = new KeyInput(this, keyDown, [](int keyCode) { KeyUp(keyCode); });
+        input = new KeyInput(
+            this, [this](int keyCode) { PlayerKeyDown(keyCode); }, [](int keyCode) { KeyUp(keyCode); });
     }
     input->Handle(*event, code, down);
+}
+
+void DeskWindow::PlayerKeyDown(int keyCode) {
+    // A stroke plays its whole shot in here; it starts on a fresh pace.
+    if (!game.ShotRunning)
+        screen_->RestartPace();
+    KeyDown(keyCode);
+    if (closeAfterShot_ && !game.ShotRunning) {
+        // The window was closed while the balls rolled: close it now.
+        closeAfterShot_ = false;
+        close();
+    }
+}
+
+bool DeskWindow::TableFree() const {
+    return isVisible() && !QApplication::activeModalWidget() && !OpenedPanel();
 }
 
 void DeskWindow::closeEvent(QCloseEvent* event) {
@@ -513,6 +543,9 @@ void DeskWindow::OnDownSkin() {
 }
 void DeskWindow::OnAboutGame() {
     ShowAboutWindow(this);
+}
+void DeskWindow::OnHint() {
+    computer_->Hint();
 }
 
 } // namespace pool

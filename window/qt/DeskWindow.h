@@ -17,6 +17,7 @@ namespace pool {
 class QtScreen;
 class DeskClient;
 class QtNcWindow;
+class ComputerPlayer;
 
 class DeskWindow : public QWidget {
     Q_OBJECT
@@ -35,6 +36,7 @@ class DeskWindow : public QWidget {
     DeskClient* Client() const { return client_; }
     QComboBox* RouteLengthBox() const { return combo1_; }
     QtScreen* Screen() const { return screen_.get(); }
+    ComputerPlayer* Computer() const { return computer_; }
 
     void RepaintArea(pool::RepaintArea area);
     void SetTableCursor(bool placementCursor);
@@ -53,6 +55,11 @@ class DeskWindow : public QWidget {
   private:
     void BuildMenus();
     void OnKey(QKeyEvent* event, bool down);
+    // A key going down for the player at the table, from the keyboard or the
+    // computer's hand; a stroke plays its whole shot in here.
+    void PlayerKeyDown(int keyCode);
+    // No dialog or message box is waiting for the person.
+    bool TableFree() const;
 
     // Menu commands.
     void OnNewGame();
@@ -65,6 +72,7 @@ class DeskWindow : public QWidget {
     void OnSkinSetup();
     void OnDownSkin();
     void OnAboutGame();
+    void OnHint();
 
     std::unique_ptr<QtScreen> screen_;
     QMenuBar* menuBar_ = nullptr;
@@ -73,6 +81,7 @@ class DeskWindow : public QWidget {
     DeskClient* client_ = nullptr;
     QComboBox* combo1_ = nullptr;
     bool closeAfterShot_ = false;
+    ComputerPlayer* computer_ = nullptr;
     std::unique_ptr<QtNcWindow> ncWindow_;
 };
 

@@ -1,0 +1,85 @@
+#pragma once
+// The computer at the table. It watches the match; when player two is the
+// computer and its turn has come, it thinks on a copy of the table off the
+// user-interface thread, then plays the stroke as a person would: the cue
+// ball placed when in hand, the route line turned in the arrow keys' steps,
+// the meter filled, the stroke. Nothing of the match changes while it thinks.
+// It also gives the person a hint at the top level.
+
+#include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "computer/Search.h"
+
+namespace pool {
+
+class ComputerPlayer : public QObject {
+    Q_OBJECT
+
+  public:
+    // How the computer touches the table: the same paths as the keys and the
+    // mouse of a person.
+    struct Hands {
+        std::function<void(bool coarse, bool anticlockwise)> turnAim; // one arrow key
+        std::function<void()> pressEnter;                             // meter step, or the stroke
+        std::function<void()> releaseEnter;
+        std::function<void(double x, double y)> pressTable; // a click on the table
+        std::function<bool()> mayAct; // false while a dialog or message box waits for the person
+    };
+
+    explicit ComputerPlayer(Hands hands, QObject* parent = nullptr);
+    ~ComputerPlayer() override;
+
+    // The computer is at the table: the person's keys and clicks on the table
+    // do nothing now.
+    static bool HoldsTable();
+    bool Thinking() const { return worker_.joinable(); }
+    bool Busy() const { return phase_ != Phase::Idle; }
+
+    // The top level's choice for the person at the table: the route line turns
+    // to it and the strength number shows the strength. Nothing is struck.
+    static bool HintAvailable();
+    void Hint();
+
+    // Milliseconds between the computer's looks at the table.
+    static constexpr int kLookIntervalMs = 40;
+
+  signals:
+    // The last decision's figures, for tests and the status bar.
+    void decided(int shotsTried, int power);
+
+  private:
+    enum class Phase { Idle, Thinking, Playing };
+    struct Action {
+        int delayMs;
+        std::function<void()> run;
+    };
+
+    void Look();
+    void StartThinking(bool hint);
+    void Decided(uint64_t generation, computer::Decision decision);
+    void PlayNext();
+    bool StillOurs() const;
+    void Abandon();
+
+    Hands hands_;
+    QTimer look_;
+    QTimer act_;
+    Phase phase_ = Phase::Idle;
+    bool hint_ = false;
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    uint64_t generation_ = 0;
+    computer::SearchInput snapshot_;
+    std::deque<Action> actions_;
+    bool actionDue_ = false; // the front action's wait is over
+    std::mt19937_64 random_;
+};
+
+} // namespace pool

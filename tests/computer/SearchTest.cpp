@@ -1,0 +1,197 @@
+// The computer's decisions on hand-made tables, its aim as the arrow keys
+// reach it, and its placements by the rules of ball in hand.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+
+#include "computer/Search.h"
+#include "computer/SelfPlay.h"
+#include "rules/Placement.h"
+#include "rules/Seats.h"
+#include "table/GameState.h"
+#include "table/Rack.h"
+#include "tests/support/FreshMatch.h"
+#include "tests/support/RecordingScreen.h"
+#include "window/Keyboard.h"
+
+namespace pool::computer {
+namespace {
+
+TableState EmptyTable() {
+    TableState t;
+    for (int i = 1; i < kBallCount; ++i)
+        t.x[i] = t.y[i] = 10000;
+    t.atRest.fill(true);
+    return t;
+}
+
+struct Outcome {
+    int pots = 0;
+    bool foul = false;
+};
+
+// Plays the decision on a copy, as the window would.
+Outcome Play(const SearchInput& input, const Decision& d) {
+    TableState t = input.table;
+    if (d.place) {
+        t.x[0] = static_cast<double>(d.placeX) - 13;
+        t.y[0] = static_cast<double>(d.placeY) - 13;
+    }
+    const ShotResult result = SimulateShot(t, d.strokeAngle, SpeedOfPower(d.power));
+    Outcome o;
+    for (const Drop& drop : result.drops) {
+        if (drop.ball == 0)
+            o.foul = true;
+        else
+            ++o.pots;
+    }
+    return o;
+}
+
+void ExpectLegalStroke(const SearchInput& input, const Decision& d) {
+    EXPECT_GE(d.power, kMinPower);
+    EXPECT_LE(d.power, kMaxPower);
+    EXPECT_EQ(d.power % 2, 0);
+    EXPECT_EQ(d.strokeAngle, StrokeAngleOf(AimAfter(input.aimAngle, d.aim)));
+}
+
+TEST(ComputerSearch, FindsTheOnePotOnHandMadeTables) {
+    struct Case {
+        const char* name;
+        double cueX, cueY;
+        std::vector<std::array<double, 2>> balls;
+    } cases[] = {
+        {"straight into the top-right pocket", 500, 180, {{620, 108}}},
+        {"cut into the bottom-left pocket", 300, 150, {{120, 300}}},
+        {"into the bottom middle pocket", 200, 150, {{373, 300}}},
+        // The direct line to the only ball is blocked by a wall of balls:
+        // only a shot off a cushion pots it.
+        {"off one cushion",
+         150,
+         200,
+         {{660, 60}, {400, 120}, {400, 146}, {400, 172}, {400, 198}, {400, 224}, {400, 250}, {400, 276}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchInput input{EmptyTable(), 1.0, false};
+        input.table.x[0] = c.cueX;
+        input.table.y[0] = c.cueY;
+        for (size_t k = 0; k < c.balls.size(); ++k) {
+            input.table.x[k + 1] = c.balls[k][0];
+            input.table.y[k + 1] = c.balls[k][1];
+        }
+        const Decision d = Decide(input, Level::Expert, 1);
+        ExpectLegalStroke(input, d);
+        const Outcome o = Play(input, d);
+        EXPECT_GE(o.pots, 1);
+        EXPECT_FALSE(o.foul);
+        EXPECT_EQ(d.expectedPots, o.pots);
+    }
+}
+
+TEST(ComputerSearch, StillStrikesWhenItMayNotThinkAtAll) {
+    SearchInput input{RackedTable(), kRackAimAngle, false};
+    const std::atomic<bool> cancelled{true};
+    for (Level level : {Level::Beginner, Level::Intermediate, Level::Expert}) {
+        const Decision d = Decide(input, level, 3, &cancelled);
+        ExpectLegalStroke(input, d);
+    }
+}
+
+TEST(ComputerSearch, PlacesTheCueBallWhereTheRulesAllowAndTheGameAccepts) {
+    test::RecordingScreen screen;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> across(40, 700), down(40, 345);
+    for (int table = 0; table < 6; ++table) {
+        test::RackFreshMatch();
+        SearchInput input{RackedTable(), game.AimAngle, true};
+        input.table.x[0] = input.table.y[0] = -10000;
+        for (int i = 1; i < kBallCount; ++i) {
+            if (i > 3 + 2 * table) {
+                input.table.x[i] = input.table.y[i] = 10000;
+            } else {
+                input.table.x[i] = across(random);
+                input.table.y[i] = down(random);
+            }
+        }
+        const Decision d = Decide(input, static_cast<Level>(table % 3), 9);
+        ASSERT_TRUE(d.place);
+        EXPECT_TRUE(PlacementAllowed(input.table, d.placeX, d.placeY));
+        // The game's own rule takes it without a word.
+        TableToGame(input.table, game);
+        game.CueInHand = true;
+        PlaceCueBall(d.placeX, d.placeY);
+        EXPECT_FALSE(game.CueInHand);
+        EXPECT_TRUE(screen.messages.empty());
+        ExpectLegalStroke(input, d);
+    }
+}
+
+TEST(ComputerAim, PlansReachTheTargetBitForBitAsTheArrowKeysTurn) {
+    test::RecordingScreen screen;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> degrees(0, 360);
+    for (int k = 0; k < 40; ++k) {
+        test::RackFreshMatch();
+        // Somewhere the keys have left the aim, negative angles included.
+        const int start = static_cast<int>(random() % 200) - 100;
+        for (int s = 0; s < std::abs(start); ++s)
+            KeyDown(start < 0 ? kKeyUp : kKeyLeft);
+        const double target = degrees(random);
+        const AimPlan plan = PlanToward(game.AimAngle, target);
+        const double expected = StrokeAngleOf(AimAfter(game.AimAngle, plan));
+        for (int s = 0; s < std::abs(plan.coarseSteps); ++s)
+            KeyDown(plan.coarseSteps > 0 ? kKeyDown : kKeyUp);
+        for (int s = 0; s < std::abs(plan.fineSteps); ++s)
+            KeyDown(plan.fineSteps > 0 ? kKeyRight : kKeyLeft);
+        EXPECT_EQ(game.BallAngle[0], expected);
+        double gap = std::fmod(std::fabs(expected - target), 360.0);
+        gap = std::min(gap, 360 - gap);
+        EXPECT_LE(gap, 0.1 + 1e-9) << target;
+    }
+}
+
+TEST(ComputerSeats, NamesCarryTheLevelAndTheComputerHoldsOnlyItsTurn) {
+    EXPECT_EQ(LevelOfName("电脑高级"), Level::Expert);
+    EXPECT_EQ(LevelOfName("电脑初级"), Level::Beginner);
+    EXPECT_FALSE(LevelOfName("晨光灰鹦鹉"));
+    EXPECT_EQ(LevelFromText("中级"), Level::Intermediate);
+    GameState state;
+    state.GameActive = true;
+    state.PlayerBName = "电脑中级";
+    state.Shooter = "A";
+    EXPECT_FALSE(ComputerAtTable(state));
+    state.Shooter = "B";
+    EXPECT_TRUE(ComputerAtTable(state));
+    state.PlayerBName = "乙";
+    EXPECT_FALSE(ComputerAtTable(state));
+}
+
+TEST(SelfPlay, PrintsItsFiguresInTheToolsOneLineForm) {
+    SelfPlayFigures f;
+    f.racks = 10, f.shots = 160, f.pottingShots = 158, f.cueFouls = 0, f.runouts = 9;
+    f.meanDecisionMs = 40.2, f.maxDecisionMs = 250;
+    EXPECT_EQ(FiguresLine(Level::Expert, f),
+              "level=高级 racks=10 shots=160 pot_share=0.99 cue_fouls=0 runouts=9 "
+              "mean_decision_ms=40 max_decision_ms=250");
+}
+
+TEST(SelfPlay, ARackWithAStandInThatAlwaysMissesPassesTheTurnAndStops) {
+    // A decider that taps the cue ball: no pots, no runout, the rack ends at
+    // the safety cap instead of running forever.
+    const Decider tap = [](const SearchInput&, uint64_t) {
+        Decision d;
+        d.power = kMinPower;
+        return d;
+    };
+    const SelfPlayFigures f = PlayRacks(Level::Expert, 1, 1, tap);
+    EXPECT_EQ(f.racks, 1);
+    EXPECT_EQ(f.runouts, 0);
+    EXPECT_EQ(f.pottingShots, 0);
+    EXPECT_GT(f.shots, 0);
+}
+
+} // namespace
+} // namespace pool::computer
