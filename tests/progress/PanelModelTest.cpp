@@ -6,6 +6,7 @@
 #include "platform/Desk.h"
 #include "progress/PanelModel.h"
 #include "progress/ProgressFile.h"
+#include "rules/Seats.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/progress/ProgressTestSupport.h"
@@ -186,6 +187,39 @@ TEST_F(PanelModelTest, StoreAndLoadGiveTheMatchBack) {
     EXPECT_EQ(desk.BottomBar[0], "当前击球手：晨光灰鹦鹉");
     EXPECT_EQ(desk.ScoreA1[0], 1);
     EXPECT_EQ(desk.ScoreA2[0], 2);
+}
+
+TEST_F(PanelModelTest, TheComputerAsPlayerTwoStoresAndLoadsAsItsLevel) {
+    panel.Show(kPanelNewMatch);
+    panel.ChooseOpponent(3);
+    EXPECT_EQ(panel.Text2, "电脑高级");
+    EXPECT_FALSE(panel.Text2Enabled);
+    // Back to a person: the box is the person's again, with the default name.
+    panel.ChooseOpponent(0);
+    EXPECT_EQ(panel.Text2, kDefaultPlayerTwo);
+    EXPECT_TRUE(panel.Text2Enabled);
+    panel.ChooseOpponent(2);
+    panel.Command1();
+    EXPECT_EQ(game.PlayerBName, "电脑中级");
+    EXPECT_EQ(ComputerLevelOf(game), 1);
+    EXPECT_EQ(desk.manname01[2], "电脑中级");
+
+    // Stored and loaded over another match, it is the computer's match again.
+    game.Shooter = "B";
+    panel.Show(kPanelStore);
+    EXPECT_FALSE(panel.OpponentEnabled);
+    panel.Text3 = "对电脑";
+    panel.Command1();
+    StartMatch("丙", "丁");
+    EXPECT_FALSE(ComputerAtTable(game));
+    panel.Show(kPanelLoad);
+    panel.Text3 = "对电脑";
+    panel.Command1();
+    EXPECT_TRUE(ComputerAtTable(game));
+    EXPECT_EQ(ComputerLevelOf(game), 1);
+    // The next new match offers the computer at that level again.
+    panel.Show(kPanelNewMatch);
+    EXPECT_EQ(panel.Opponent, 2);
 }
 
 TEST_F(PanelModelTest, HandWrittenFileLoadsAndRestores) {
