@@ -147,6 +147,7 @@ struct Candidate {
 
 struct LevelSettings {
     int spread;                  // fine steps either side of a ghost-ball aim
+    int expandLines;             // pot lines searched with the whole spread
     std::vector<double> factors; // strengths, as multiples of the speed a pot needs
     int robustTop;               // best candidates tried again with small errors
     bool positionPlay;           // values the table left behind
@@ -159,12 +160,12 @@ struct LevelSettings {
 LevelSettings SettingsOf(Level level) {
     switch (level) {
     case Level::Beginner:
-        return {1, {1.4}, 0, false, false, 1, 1.3, 0.18};
+        return {1, 4, {1.4}, 0, false, false, 1, 1.3, 0.18};
     case Level::Intermediate:
-        return {3, {1.15, 1.7}, 4, true, false, 1, 0.25, 0.07};
+        return {3, 8, {1.15, 1.7}, 4, true, false, 1, 0.25, 0.07};
     case Level::Expert:
     default:
-        return {6, {0.95, 1.2, 1.6, 2.3}, 10, true, true, 3, 0, 0};
+        return {6, 16, {0.95, 1.2, 1.6, 2.3}, 10, true, true, 2, 0, 0};
     }
 }
 
@@ -235,16 +236,26 @@ class Searcher {
             *worst = c;
     }
 
-    void TryAim(double targetDegrees, int spread, const std::vector<int>& powers) {
+    // Tries the aim toward `targetDegrees` and its neighbours `from` to `to`
+    // fine steps away; returns the best score among them.
+    double TryAim(double targetDegrees, int from, int to, const std::vector<int>& powers) {
         const AimPlan base = PlanToward(aim_, targetDegrees);
-        for (int offset = -spread; offset <= spread; ++offset) {
+        double best = -1e9;
+        for (int offset = from; offset <= to; ++offset) {
             if (Cancelled())
-                return;
+                return best;
             AimPlan plan = base;
             plan.fineSteps += offset;
-            for (int power : powers)
-                Keep(Evaluate(plan, power));
+            for (int power : powers) {
+                const Candidate c = Evaluate(plan, power);
+                best = std::max(best, c.score);
+                Keep(c);
+            }
         }
+        return best;
+    }
+    double TryAim(double targetDegrees, int spread, const std::vector<int>& powers) {
+        return TryAim(targetDegrees, -spread, spread, powers);
     }
 
     std::vector<int> PowersFor(double cueDistance, double ballDistance, double cosCut) {
@@ -264,6 +275,14 @@ class Searcher {
     void GenerateAndTry() {
         const Point cue{start_.x[0], start_.y[0]};
         bool anyClearPot = false;
+        // First every pot line straight on its ghost-ball aim; then the most
+        // promising lines again with the spread of angles around it.
+        struct Tried {
+            PotLine line;
+            std::vector<int> powers;
+            double promise;
+        };
+        std::vector<Tried> lines;
         for (int ball = 1; ball < kBallCount; ++ball) {
             if (!OnTable(start_, ball))
                 continue;
@@ -272,15 +291,32 @@ class Searcher {
                 if (!line || line->cosCut < 0.12)
                     continue;
                 anyClearPot = anyClearPot || line->clear;
-                const int spread = line->clear ? settings_.spread : std::min(1, settings_.spread);
-                TryAim(line->aimDegrees, spread,
-                       PowersFor(line->cueDistance, line->ballDistance, line->cosCut));
+                const std::vector<int> powers =
+                    PowersFor(line->cueDistance, line->ballDistance, line->cosCut);
+                const double score = TryAim(line->aimDegrees, 0, powers);
+                lines.push_back({*line, powers, score + (line->clear ? 600 * line->cosCut : 0)});
                 if (Cancelled())
                     return;
             }
         }
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const Tried& a, const Tried& b) { return a.promise > b.promise; });
+        const size_t expand = std::min(lines.size(), static_cast<size_t>(settings_.expandLines));
+        for (size_t k = 0; k < expand; ++k) {
+            const int spread = lines[k].line.clear ? settings_.spread : std::min(1, settings_.spread);
+            TryAim(lines[k].line.aimDegrees, -spread, -1, lines[k].powers);
+            TryAim(lines[k].line.aimDegrees, 1, spread, lines[k].powers);
+            if (Cancelled())
+                return;
+        }
         // Pots off one cushion: aim at the ghost ball's mirror image.
         if (settings_.kicks && !anyClearPot) {
+            struct Kick {
+                double aim;
+                std::vector<int> powers;
+                double score;
+            };
+            std::vector<Kick> kicks;
             for (int ball = 1; ball < kBallCount; ++ball) {
                 if (!OnTable(start_, ball))
                     continue;
@@ -299,11 +335,20 @@ class Searcher {
                     for (const Point& m : mirrors) {
                         const double travel = Distance(cue, m);
                         const std::vector<int> powers = PowersFor(travel * 1.3, d, 0.7);
-                        TryAim(DirectionDegrees(cue, m), 1, powers);
+                        const double score = TryAim(DirectionDegrees(cue, m), 0, powers);
+                        kicks.push_back({DirectionDegrees(cue, m), powers, score});
                         if (Cancelled())
                             return;
                     }
                 }
+            }
+            std::stable_sort(kicks.begin(), kicks.end(),
+                             [](const Kick& a, const Kick& b) { return a.score > b.score; });
+            for (size_t k = 0; k < std::min<size_t>(kicks.size(), 8); ++k) {
+                TryAim(kicks[k].aim, -2, -1, kicks[k].powers);
+                TryAim(kicks[k].aim, 1, 2, kicks[k].powers);
+                if (Cancelled())
+                    return;
             }
         }
         // Full hits on every ball: safeties, and the break.
