@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "appearance/Appearance.h"
 #include "appearance/Ini.h"
@@ -181,30 +185,41 @@ TEST_F(AppearanceTest, AMissingSkinUsesTheBuiltInPicturesAndSaysSoOnceTheWindowI
 }
 
 TEST_F(AppearanceTest, AnUnreadableSkinKeepsTheStandardCaptionAndTheLastFailureDecidesTheMessage) {
+    // A FIFO that holds a whole small skin and is still open for writing: a
+    // reader would take the skin, and a longer one would wait for ever.
+    const std::filesystem::path fifo = folder / "Skin" / "管道.Skn";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string tiny = "0\r\n0\r\n255\r\n0\r\n0\r\n65280\r\n";
+    ASSERT_EQ(write(writer, tiny.data(), tiny.size()), static_cast<ssize_t>(tiny.size()));
+    const std::filesystem::path zero = folder / "Skin" / "零.Skn";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::filesystem::path directory = folder / "Skin" / "目录.Skn";
+    std::filesystem::create_directories(directory);
+
     struct Case {
         const char* what;
-        std::string text;
-        const char* message; // nullptr: none
+        std::string path;
+        const char* message;
         const char* title;
     };
     const Case cases[] = {
-        {"a value that is not a number", "639\r\n47\r\n0,0,zero\r\n", kIniErrorMessage,
+        {"a value that is not a number", MakeSkin("坏1.Skn", "639\r\n47\r\n0,0,zero\r\n"), kIniErrorMessage,
          "Marvolt 提醒您 INI 错误"},
-        {"a file that ends early", "639\r\n47\r\n0,0,0\r\n", kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
-        {"negative sizes", "-640\r\n47\r\n", kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
-        {"a folder in place of the file", "", nullptr, nullptr},
+        {"a file that ends early", MakeSkin("坏2.Skn", "639\r\n47\r\n0,0,0\r\n"), kSkinErrorMessage,
+         "Marvolt 提醒您SKIN错误"},
+        {"negative sizes", MakeSkin("坏3.Skn", "-640\r\n47\r\n"), kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
+        {"a value of NUL bytes", MakeSkin("坏4.Skn", "0\r\n0\r\n" + std::string(1 << 20, '\0')),
+         kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
+        {"a folder in place of the file", directory.string(), kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
+        {"a device that never ends", zero.string(), kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
+        {"a FIFO", fifo.string(), kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         screen.messages.clear();
-        std::string path;
-        if (c.message) {
-            path = MakeSkin("坏.Skn", c.text);
-        } else {
-            path = (folder / "Skin" / "目录.Skn").string();
-            std::filesystem::create_directories(path);
-        }
-        UseSkin(path);
+        UseSkin(c.path);
         cNeoCaption fresh;
         SetUpAppearance(window, fresh);
         EXPECT_EQ(fresh.hwnd(), 0); // never attached
@@ -212,20 +227,61 @@ TEST_F(AppearanceTest, AnUnreadableSkinKeepsTheStandardCaptionAndTheLastFailureD
         EXPECT_EQ(fresh.ActiveCaptionColor, 16777215u);
         EXPECT_EQ(fresh.CaptionFont.name, "宋体");
         ShowWaitingAppearanceMessages();
-        if (!c.message) {
-            EXPECT_TRUE(screen.messages.empty());
-            continue;
-        }
         ASSERT_EQ(screen.messages.size(), 1u);
         EXPECT_EQ(screen.messages[0].text, c.message);
         EXPECT_EQ(screen.messages[0].title, c.title);
         EXPECT_EQ(screen.messages[0].icon, MessageIcon::Exclamation);
     }
+    close(writer);
     // Deleting the settings file brings the built-in skin back at the next start.
     std::filesystem::remove(Ini());
     SetUpAppearance(window, painter);
     EXPECT_TRUE(Attached());
     EXPECT_EQ(IniBytes(), kFirstRunFile);
+}
+
+TEST_F(AppearanceTest, ASettingsFileOverTheLimitOrNotAFileGivesTheDefaultsTheIniMessageAndStaysAsItIs) {
+    const std::string asked = Gbk("[蓝鲸碧波窗口]\r\n激活窗体标题颜色=255\r\n标题字体=黑体\r\n窗体皮肤文件=" +
+                                  MakeSkin("坏.Skn", "1\r\n") + "\r\n");
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a megabyte of empty lines",
+         [&] { std::ofstream(Ini(), std::ios::binary) << asked << std::string(1 << 20, '\n'); }},
+        {"one byte over the limit",
+         [&] { std::ofstream(Ini(), std::ios::binary) << asked << std::string(kIniFileMaxBytes + 1 - asked.size(), ' '); }},
+        {"a folder", [&] { std::filesystem::create_directory(Ini()); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(Ini().c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Ini());
+        c.make();
+        const std::filesystem::file_type type = std::filesystem::status(Ini()).type();
+        const std::string before = type == std::filesystem::file_type::regular ? IniBytes() : "";
+        screen.messages.clear();
+        cNeoCaption fresh;
+        SetUpAppearance(window, fresh);
+        EXPECT_EQ(fresh.ActiveCaptionColor, 16777215u);
+        EXPECT_EQ(fresh.CaptionFont.name, "宋体");
+        EXPECT_EQ(fresh.MenuFont.size, 9);
+        EXPECT_EQ(desk.windowBackground, 12632256u);
+        EXPECT_EQ(fresh.hwnd(), window.hwnd()); // the built-in pictures
+        ShowWaitingAppearanceMessages();
+        ASSERT_EQ(screen.messages.size(), 1u);
+        EXPECT_EQ(screen.messages[0].text, kIniErrorMessage);
+        EXPECT_EQ(screen.messages[0].title, kIniErrorTitle);
+        // The dialog shows the defaults, and its OK writes nothing.
+        EXPECT_EQ(ReadAppearanceChoice(), DefaultAppearanceChoice());
+        WriteAppearanceChoice(DefaultAppearanceChoice());
+        EXPECT_EQ(ApplySettings(window, fresh), AppearanceFailure::BadSettingsFile);
+        EXPECT_EQ(std::filesystem::status(Ini()).type(), type);
+        if (type == std::filesystem::file_type::regular)
+            EXPECT_EQ(IniBytes(), before);
+        fresh.Detach();
+    }
 }
 
 TEST_F(AppearanceTest, ApplySettingsReportsNothingItselfAndLeavesTheMissingFileMessageImmediate) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "appearance/Ini.h"
 #include "platform/Files.h"
@@ -107,6 +108,80 @@ TEST_F(IniFileTest, LongValuesComeBackCutTo143Bytes) {
     EXPECT_EQ(Gbk(ReadIniText(kIniSection, "even", "-")).size(), 142u);
     // The file keeps the whole value.
     EXPECT_NE(Bytes().find(ascii), std::string::npos);
+    // One GBK byte can be three UTF-8 bytes: 0x80 is the euro sign.
+    WriteBytes(Gbk("[蓝鲸碧波窗口]\r\n标题字体=") + std::string(200, '\x80') + "\r\n");
+    std::string euros;
+    for (int i = 0; i < 143; ++i)
+        euros += "€";
+    EXPECT_EQ(ReadIniText(kIniSection, kKeyCaptionFont, "-"), euros);
+}
+
+TEST_F(IniFileTest, AValueEndsAtItsFirstNulByte) {
+    const std::string nul(1, '\0');
+    WriteBytes(Gbk("[蓝鲸碧波窗口]\r\n标题字体=黑体") + nul + "/../x\r\n" + Gbk("菜单字体=") + nul +
+               "x\r\n" + Gbk("窗体皮肤文件= \"/a") + nul + "b\" \r\n");
+    EXPECT_EQ(ReadIniText(kIniSection, kKeyCaptionFont, kDefaultFontName), "黑体");
+    EXPECT_EQ(GetProfileText(game.IniPath, kIniSection, kKeySkinFile), "/a");
+    // Nothing before the NUL is an empty value: the default is written back.
+    EXPECT_EQ(ReadIniText(kIniSection, kKeyMenuFont, kDefaultFontName), "宋体");
+    EXPECT_EQ(Bytes(), Gbk("[蓝鲸碧波窗口]\r\n标题字体=黑体") + nul + "/../x\r\n" + Gbk("菜单字体=宋体\r\n") +
+                           Gbk("窗体皮肤文件= \"/a") + nul + "b\" \r\n");
+}
+
+TEST_F(IniFileTest, AFileOverTheLimitOrNotRegularReadsAsMissingAndIsNeverWritten) {
+    const std::string settings = Gbk("[蓝鲸碧波窗口]\r\n标题字体=黑体\r\n标题字号= 12\r\n");
+    // Exactly at the limit it reads as always.
+    const std::string atLimit = settings + std::string(kIniFileMaxBytes - settings.size(), '\n');
+    WriteBytes(atLimit);
+    EXPECT_EQ(ReadIniText(kIniSection, kKeyCaptionFont, kDefaultFontName), "黑体");
+    EXPECT_EQ(ReadIniNumber(kIniSection, kKeyCaptionFontSize, 9), 12);
+    EXPECT_EQ(SettingsFile(game.IniPath).State(), SettingsFile::Loaded);
+    // One byte more, or the megabyte of empty lines that once took seconds.
+    for (const std::string& file : {atLimit + "\n", settings + std::string(1 << 20, '\n')}) {
+        WriteBytes(file);
+        EXPECT_EQ(SettingsFile(game.IniPath).State(), SettingsFile::Refused);
+        EXPECT_EQ(ReadIniText(kIniSection, kKeyCaptionFont, kDefaultFontName), "宋体");
+        EXPECT_EQ(ReadIniNumber(kIniSection, kKeyCaptionFontSize, 9), 9);
+        WriteIniText(kIniSection, kKeyMenuFont, "楷体");
+        WriteIniNumber(kIniSection, kKeyMenuFontSize, 14);
+        EXPECT_FALSE(WriteProfileText(game.IniPath, kIniSection, kKeyMenuFont, "楷体"));
+        EXPECT_EQ(Bytes(), file);
+    }
+    // Not a regular file: a folder, a device that never ends, a FIFO nobody writes to.
+    std::filesystem::remove(game.IniPath);
+    std::filesystem::create_directory(game.IniPath);
+    EXPECT_EQ(SettingsFile(game.IniPath).State(), SettingsFile::Refused);
+    std::filesystem::remove(game.IniPath);
+    std::filesystem::create_symlink("/dev/zero", game.IniPath);
+    EXPECT_EQ(SettingsFile(game.IniPath).State(), SettingsFile::Refused);
+    EXPECT_EQ(ReadIniText(kIniSection, kKeyCaptionFont, kDefaultFontName), "宋体");
+    std::filesystem::remove(game.IniPath);
+    ASSERT_EQ(mkfifo(game.IniPath.c_str(), 0600), 0);
+    EXPECT_EQ(SettingsFile(game.IniPath).State(), SettingsFile::Refused);
+    WriteIniText(kIniSection, kKeyMenuFont, "楷体");
+    EXPECT_EQ(std::filesystem::status(game.IniPath).type(), std::filesystem::file_type::fifo);
+    // No file at all is a file still to be made.
+    std::filesystem::remove(game.IniPath);
+    EXPECT_EQ(SettingsFile(game.IniPath).State(), SettingsFile::Missing);
+}
+
+TEST_F(IniFileTest, OneSettingsFileServesManyReadsAndWritesEachOneThrough) {
+    WriteBytes(Gbk("[蓝鲸碧波窗口]\r\n标题字体=\r\n菜单字号= 12\r\n"));
+    SettingsFile settings(game.IniPath);
+    EXPECT_EQ(settings.ReadText(kIniSection, kKeyCaptionFont, kDefaultFontName), "宋体");
+    EXPECT_EQ(Bytes(), Gbk("[蓝鲸碧波窗口]\r\n标题字体=宋体\r\n菜单字号= 12\r\n"));
+    EXPECT_EQ(settings.ReadNumber(kIniSection, kKeyMenuFontSize, 9), 12);
+    settings.WriteNumber(kIniSection, kKeyMenuFontSize, 16);
+    EXPECT_EQ(settings.ReadNumber(kIniSection, kKeyMenuFontSize, 9), 16);
+    EXPECT_EQ(Bytes(), Gbk("[蓝鲸碧波窗口]\r\n标题字体=宋体\r\n菜单字号= 16\r\n"));
+    // A missing file is made by the first write.
+    std::filesystem::remove(game.IniPath);
+    SettingsFile fresh(game.IniPath);
+    EXPECT_EQ(fresh.ReadNumber(kIniSection, kKeyMenuFontSize, 9), 9);
+    EXPECT_FALSE(std::filesystem::exists(game.IniPath));
+    fresh.WriteText(kIniSection, kKeySkinFile, kBuiltInSkin);
+    EXPECT_EQ(Bytes(), Gbk("[蓝鲸碧波窗口]\r\n窗体皮肤文件=默认\r\n"));
+    EXPECT_EQ(fresh.State(), SettingsFile::Loaded);
 }
 
 TEST_F(IniFileTest, ReadIniTextWritesAMissingOrEmptyDefaultBack) {

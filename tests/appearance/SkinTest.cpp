@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 
 #include "appearance/Skin.h"
@@ -137,6 +138,70 @@ TEST(SkinReadTest, BrokenFilesFailWithTheirKind) {
     for (const Case& c : cases)
         EXPECT_EQ(ReadFailure(c.text), c.failure) << c.what;
     EXPECT_EQ(ReadFailure(good), AppearanceFailure::None);
+}
+
+// A stream that never ends: the same byte over and over, counted.
+class EndlessBytes : public std::streambuf {
+  public:
+    explicit EndlessBytes(char byte) { block_.fill(byte); }
+    uint64_t Served() const { return served_; }
+
+  protected:
+    int_type underflow() override {
+        served_ += block_.size();
+        setg(block_.data(), block_.data(), block_.data() + block_.size());
+        return traits_type::to_int_type(block_[0]);
+    }
+
+  private:
+    std::array<char, 4096> block_{};
+    uint64_t served_ = 0;
+};
+
+TEST(SkinReadTest, AStreamThatNeverEndsFailsAfterABoundedRead) {
+    // NUL bytes never end a value; line ends end empty values without end.
+    // Both stop as a broken file once past their bound.
+    struct Case {
+        const char* what;
+        char byte;
+        SkinReadLimits limits;
+        uint64_t mostRead;
+    };
+    const Case cases[] = {
+        {"one value without end", '\0', {}, kSkinValueMaxBytes + 4096},
+        {"values without end", '\n', {kSkinValueMaxBytes, 1 << 20}, (1 << 20) + 4096},
+    };
+    for (const Case& c : cases) {
+        EndlessBytes bytes(c.byte);
+        std::istream in(&bytes);
+        Stores stores;
+        try {
+            ReadSkin(in, stores.caption, stores.border, c.limits);
+            ADD_FAILURE() << c.what << ": read to the end";
+        } catch (const SkinFileError& error) {
+            EXPECT_EQ(error.Failure(), AppearanceFailure::BadSkinFile) << c.what;
+        }
+        EXPECT_LE(bytes.Served(), c.mostRead) << c.what;
+    }
+}
+
+TEST(SkinReadTest, TheBoundsLeaveRoomForEveryRealSkin) {
+    // The largest pictures in their longest plain form, one blank after every
+    // comma, fit the file bound with room to spare.
+    const uint64_t largest = 2 * (uint64_t{kSkinMaxSide} * kSkinMaxSide * std::string("16777215, ").size() +
+                                  uint64_t{kSkinMaxSide} * 2 + 16);
+    EXPECT_LT(largest, SkinReadLimits{}.fileBytes);
+    // A value among blanks reads up to the value bound, and fails past it.
+    const std::string blanks(kSkinValueMaxBytes - 1, ' ');
+    EXPECT_EQ(ReadFailure("0\r\n0\r\n" + blanks + "1\r\n0\r\n0\r\n1\r\n"), AppearanceFailure::None);
+    EXPECT_EQ(ReadFailure("0\r\n0\r\n" + blanks + " 1\r\n0\r\n0\r\n1\r\n"), AppearanceFailure::BadSkinFile);
+    EXPECT_EQ(ReadFailure("0\r\n0\r\n1" + blanks + "\r\n0\r\n0\r\n1\r\n"), AppearanceFailure::None);
+    // The file bound counts what is read, not what follows the last value.
+    Stores stores;
+    std::istringstream in("0\r\n0\r\n1\r\n0\r\n0\r\n1\r\n" + std::string(100, 'x'));
+    EXPECT_NO_THROW(ReadSkin(in, stores.caption, stores.border, {kSkinValueMaxBytes, 20}));
+    std::istringstream tooLong("0\r\n0\r\n1\r\n0\r\n0\r\n1\r\n");
+    EXPECT_THROW(ReadSkin(tooLong, stores.caption, stores.border, {kSkinValueMaxBytes, 12}), SkinFileError);
 }
 
 TEST(SkinReadTest, AFailedBorderLeavesTheCaptionStoreRead) {

@@ -345,9 +345,11 @@ TEST_F(PanelModelTest, LoadOfMissingOrDamagedFileChangesNothing) {
     std::string badGbk = good;
     badGbk[1] = '\x81';
     badGbk[2] = '\x22';
+    // A good match, blank lines past the size limit, then garbage.
+    std::string oversize = good + std::string(kProgressFileMaxBytes + 1 - good.size(), '\n') + "garbage";
     for (const std::string& bytes :
          {std::string(), good.substr(0, good.size() / 2), good.substr(0, good.size() - 5), wrongRound, badGbk,
-          std::string("\x00\xFF garbage", 10)}) {
+          std::string("\x00\xFF garbage", 10), oversize}) {
         test::WriteBytes(File("坏的"), bytes);
         screen.messages.clear();
         panel.Text3 = "坏的";
@@ -359,6 +361,7 @@ TEST_F(PanelModelTest, LoadOfMissingOrDamagedFileChangesNothing) {
         EXPECT_EQ(desk.manname01, deskBefore.manname01);
         ASSERT_EQ(screen.messages.size(), 1u);
         EXPECT_NE(screen.messages[0].text.find("“坏的”"), std::string::npos) << screen.messages[0].text;
+        EXPECT_EQ(screen.messages[0].title, kNotLoadedTitle);
         EXPECT_EQ(screen.messages[0].icon, MessageIcon::Exclamation);
     }
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fcntl.h>
 #include <locale>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -108,6 +112,39 @@ TEST(ProgressDecimalTest, ReadsWithOrWithoutLeadingZeroAndRefusesOtherText) {
     for (const char* bad : {"", ".", "-", "+1", "1,5", "abc", "\"1\"", "1E", "1E+", "nan", "inf", "-inf",
                             "0x10", "1E+400", "1 2", "1.2.3", "#TRUE#", "--1"})
         EXPECT_FALSE(ParseDecimal(bad).has_value()) << bad;
+}
+
+TEST(ProgressDecimalTest, AValueBeyondTheRangeIsRefusedWhateverTheSignOfItsExponent) {
+    // Only the magnitude of the whole value says whether it is too large or
+    // too small, never the exponent's sign alone.
+    const std::string zeros(400, '0');
+    const struct {
+        std::string text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1" + zeros + "e-1", std::nullopt},       // 1E+399
+        {"-1" + zeros + "e-1", std::nullopt},      //
+        {"1" + zeros + "e-90", std::nullopt},      // 1E+310
+        {".5e+309", std::nullopt},                 //
+        {"." + zeros + "1e+800", std::nullopt},    // 1E+399
+        {"1e99999999999999999999", std::nullopt},  // an exponent beyond every integer type
+        {"1" + zeros + "e-400", 1.0},              //
+        {"1" + zeros + "e-100", 1e300},            //
+        {"." + zeros + "1", 0.0},                  // 1E-401: too small reads as zero
+        {"-." + zeros + "1e+300", -1e-101},        //
+        {"1e-99999999999999999999", 0.0},          //
+        {"1" + zeros + "e-99999999999999999999", 0.0},
+        {"0." + zeros + "e99999", 0.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text.substr(0, 3) << "... (" << c.text.size() << " characters)";
+
+    // In a file: refused with its line, like any other bad value.
+    std::vector<std::string> lines = SplitCrLf(test::HandmadeProgressFile());
+    lines[4] = "1" + zeros + "e-1"; // BallX of ball 0
+    const ProgressReadResult read = ReadProgressText(JoinCrLf(lines));
+    EXPECT_FALSE(read.record.has_value());
+    EXPECT_EQ(read.error.line, 5);
 }
 
 TEST(ProgressFileFormatTest, WritesOneHundredThirtyOneCrLfLinesInTableOrder) {
@@ -310,6 +347,56 @@ TEST(ProgressFileWriteTest, ReadsAtMostTheLimit) {
     EXPECT_FALSE(ReadProgressText(bytes).record.has_value());
     EXPECT_EQ(LoadProgressBytes(ScoreFolder() / "none.Gsv", bytes), FileOutcome::NotFound);
     EXPECT_EQ(LoadProgressBytes(ScoreFolder(), bytes), FileOutcome::Failed);
+}
+
+TEST(ProgressFileWriteTest, AFileOverTheLimitIsRefusedEvenWhenItStartsWithAMatch) {
+    test::TempProgramFolder folder;
+    const std::filesystem::path file = ScoreFolder() / "padded.Gsv";
+    // A good match padded with blank lines to exactly the limit still loads.
+    std::string padded = test::HandmadeProgressFile();
+    const int matchLines = kProgressLineCount;
+    while (padded.size() + 2 <= kProgressFileMaxBytes)
+        padded += "\r\n";
+    padded.resize(kProgressFileMaxBytes, ' ');
+    const int paddedLines = static_cast<int>(std::count(padded.begin(), padded.end(), '\n'));
+    ASSERT_GT(paddedLines, matchLines);
+    test::WriteBytes(file, padded);
+    std::string bytes;
+    ASSERT_EQ(LoadProgressBytes(file, bytes), FileOutcome::Done);
+    EXPECT_TRUE(ReadProgressText(bytes).record.has_value());
+    // Anything past the limit, blank or not, makes it no progress file: it is
+    // refused at the line where it goes over.
+    for (const std::string& tail : {std::string("\r\n"), "\r\n" + std::string(6 * 1024, 'x')}) {
+        test::WriteBytes(file, padded + tail);
+        ASSERT_EQ(LoadProgressBytes(file, bytes), FileOutcome::Done);
+        const ProgressReadResult read = ReadProgressText(bytes);
+        EXPECT_FALSE(read.record.has_value());
+        EXPECT_EQ(read.error.line, paddedLines + 1);
+        EXPECT_FALSE(ReadProgressText(padded + tail).record.has_value());
+    }
+}
+
+TEST(ProgressFileWriteTest, ReadsOnlyRegularFilesAndNeverWaitsForOne) {
+    test::TempProgramFolder folder;
+    // A FIFO held open for writing: reading it would wait for ever.
+    const std::filesystem::path fifo = ScoreFolder() / "fifo.Gsv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string good = test::HandmadeProgressFile();
+    ASSERT_EQ(write(writer, good.data(), good.size()), static_cast<ssize_t>(good.size()));
+    std::string bytes;
+    EXPECT_EQ(LoadProgressBytes(fifo, bytes), FileOutcome::Failed);
+    close(writer);
+    // A device that never ends.
+    const std::filesystem::path zero = ScoreFolder() / "zero.Gsv";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    EXPECT_EQ(LoadProgressBytes(zero, bytes), FileOutcome::Failed);
+    // A link to a regular file is read through.
+    test::WriteBytes(ScoreFolder() / "real.Gsv", good);
+    std::filesystem::create_symlink(ScoreFolder() / "real.Gsv", ScoreFolder() / "link.Gsv");
+    ASSERT_EQ(LoadProgressBytes(ScoreFolder() / "link.Gsv", bytes), FileOutcome::Done);
+    EXPECT_EQ(bytes, good);
 }
 
 } // namespace
