@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "appearance/Ini.h"
@@ -36,11 +36,16 @@ template <typename Step> void RunStep(AppearanceFailure& last, Step&& step) {
     }
 }
 
-// Steps 3 to 6 of the set-up, shared with the appearance dialog.
-void ApplySettingsSteps(NcWindow& window, cNeoCaption& painter, AppearanceFailure& last) {
+// Steps 3 to 6 of the set-up, shared with the appearance dialog, on the
+// settings file read once. A refused file gives every default and the INI
+// message.
+void ApplySettingsSteps(SettingsFile& settings, NcWindow& window, cNeoCaption& painter,
+                        AppearanceFailure& last) {
+    if (settings.State() == SettingsFile::Refused)
+        last = AppearanceFailure::BadSettingsFile;
     RunStep(last, [&] {
-        auto colour = [](const char* key, int32_t fallback) {
-            return static_cast<ColorRef>(ReadIniNumber(kIniSection, key, fallback));
+        auto colour = [&](const char* key, int32_t fallback) {
+            return static_cast<ColorRef>(settings.ReadNumber(kIniSection, key, fallback));
         };
         painter.ActiveCaptionColor = colour(kKeyActiveCaptionColor, kDefaultCaptionTextColor);
         painter.InActiveCaptionColor = colour(kKeyInActiveCaptionColor, kDefaultCaptionTextColor);
@@ -50,17 +55,17 @@ void ApplySettingsSteps(NcWindow& window, cNeoCaption& painter, AppearanceFailur
         painter.MenuBackgroundColor = colour(kKeyMenuBackgroundColor, kDefaultGreyColor);
     });
     RunStep(last, [&] {
-        painter.CaptionFont.name = ReadIniText(kIniSection, kKeyCaptionFont, kDefaultFontName);
-        painter.CaptionFont.size = ReadIniNumber(kIniSection, kKeyCaptionFontSize, kDefaultFontSize);
-        painter.MenuFont.name = ReadIniText(kIniSection, kKeyMenuFont, kDefaultFontName);
-        painter.MenuFont.size = ReadIniNumber(kIniSection, kKeyMenuFontSize, kDefaultFontSize);
+        painter.CaptionFont.name = settings.ReadText(kIniSection, kKeyCaptionFont, kDefaultFontName);
+        painter.CaptionFont.size = settings.ReadNumber(kIniSection, kKeyCaptionFontSize, kDefaultFontSize);
+        painter.MenuFont.name = settings.ReadText(kIniSection, kKeyMenuFont, kDefaultFontName);
+        painter.MenuFont.size = settings.ReadNumber(kIniSection, kKeyMenuFontSize, kDefaultFontSize);
     });
     RunStep(last, [&] {
         desk.windowBackground =
-            static_cast<ColorRef>(ReadIniNumber(kIniSection, kKeyWindowBackground, kDefaultGreyColor));
+            static_cast<ColorRef>(settings.ReadNumber(kIniSection, kKeyWindowBackground, kDefaultGreyColor));
     });
     RunStep(last, [&] {
-        const std::string skin = ReadIniText(kIniSection, kKeySkinFile, kBuiltInSkin);
+        const std::string skin = settings.ReadText(kIniSection, kKeySkinFile, kBuiltInSkin);
         if (skin != kBuiltInSkin)
             LoadSkin(skin, window, painter);
         else
@@ -70,46 +75,57 @@ void ApplySettingsSteps(NcWindow& window, cNeoCaption& painter, AppearanceFailur
 
 } // namespace
 
+void WriteDefaultSettings(SettingsFile& settings) {
+    settings.WriteNumber(kIniSection, kKeyActiveCaptionColor, kDefaultCaptionTextColor);
+    settings.WriteNumber(kIniSection, kKeyInActiveCaptionColor, kDefaultCaptionTextColor);
+    settings.WriteNumber(kIniSection, kKeyActiveMenuColor, kDefaultMenuTextColor);
+    settings.WriteNumber(kIniSection, kKeyActiveMenuColorOver, kDefaultMenuTextColor);
+    settings.WriteNumber(kIniSection, kKeyInActiveMenuColor, kDefaultMenuTextColor);
+    settings.WriteNumber(kIniSection, kKeyMenuBackgroundColor, kDefaultGreyColor);
+    settings.WriteText(kIniSection, kKeyCaptionFont, kDefaultFontName);
+    settings.WriteNumber(kIniSection, kKeyCaptionFontSize, kDefaultFontSize);
+    settings.WriteText(kIniSection, kKeyMenuFont, kDefaultFontName);
+    settings.WriteNumber(kIniSection, kKeyMenuFontSize, kDefaultFontSize);
+    settings.WriteNumber(kIniSection, kKeyWindowBackground, kDefaultGreyColor);
+    settings.WriteText(kIniSection, kKeySkinFile, kBuiltInSkin);
+}
+
 void WriteDefaultSettings() {
-    WriteIniNumber(kIniSection, kKeyActiveCaptionColor, kDefaultCaptionTextColor);
-    WriteIniNumber(kIniSection, kKeyInActiveCaptionColor, kDefaultCaptionTextColor);
-    WriteIniNumber(kIniSection, kKeyActiveMenuColor, kDefaultMenuTextColor);
-    WriteIniNumber(kIniSection, kKeyActiveMenuColorOver, kDefaultMenuTextColor);
-    WriteIniNumber(kIniSection, kKeyInActiveMenuColor, kDefaultMenuTextColor);
-    WriteIniNumber(kIniSection, kKeyMenuBackgroundColor, kDefaultGreyColor);
-    WriteIniText(kIniSection, kKeyCaptionFont, kDefaultFontName);
-    WriteIniNumber(kIniSection, kKeyCaptionFontSize, kDefaultFontSize);
-    WriteIniText(kIniSection, kKeyMenuFont, kDefaultFontName);
-    WriteIniNumber(kIniSection, kKeyMenuFontSize, kDefaultFontSize);
-    WriteIniNumber(kIniSection, kKeyWindowBackground, kDefaultGreyColor);
-    WriteIniText(kIniSection, kKeySkinFile, kBuiltInSkin);
+    SettingsFile settings(game.IniPath);
+    WriteDefaultSettings(settings);
 }
 
 void SetUpAppearance(NcWindow& window, cNeoCaption& painter) {
     holdMessages = true;
     AppearanceFailure last = AppearanceFailure::None;
     RunStep(last, [] { game.IniPath = DefaultIniPath().string(); });
-    RunStep(last, [] {
-        std::error_code error;
-        if (std::filesystem::exists(game.IniPath, error) || error)
-            return;
-        std::ofstream(game.IniPath, std::ios::binary);
-        WriteDefaultSettings();
-    });
-    ApplySettingsSteps(window, painter, last);
+    // Read once for the whole set-up: the first start's defaults and every key.
+    std::optional<SettingsFile> settings;
+    RunStep(last, [&] { settings.emplace(game.IniPath); });
+    if (settings) {
+        RunStep(last, [&] {
+            if (settings->State() == SettingsFile::Missing)
+                WriteDefaultSettings(*settings);
+        });
+        ApplySettingsSteps(*settings, window, painter, last);
+    }
     ReportAppearanceFailure(last);
     holdMessages = false;
 }
 
 AppearanceFailure ApplySettings(NcWindow& window, cNeoCaption& painter) {
     AppearanceFailure last = AppearanceFailure::None;
-    ApplySettingsSteps(window, painter, last);
+    std::optional<SettingsFile> settings;
+    RunStep(last, [&] { settings.emplace(game.IniPath); });
+    if (settings)
+        ApplySettingsSteps(*settings, window, painter, last);
     return last;
 }
 
 void ReportAppearanceFailure(AppearanceFailure failure) {
     switch (failure) {
     case AppearanceFailure::NotANumber:
+    case AppearanceFailure::BadSettingsFile:
         ShowAppearanceMessage(kIniErrorMessage, kIniErrorTitle);
         break;
     case AppearanceFailure::PastEnd:
@@ -163,15 +179,16 @@ std::string TrimBlanks(const std::string& text) {
 } // namespace
 
 AppearanceChoice ReadAppearanceChoice() {
+    SettingsFile settings(game.IniPath);
     AppearanceChoice choice;
     for (int k = 0; k < kSwatchCount; ++k)
         choice.colors[k] =
-            static_cast<ColorRef>(ReadIniNumber(kIniSection, kSwatchKeys[k], kSwatchDefaults[k]));
-    choice.captionFont = ReadIniText(kIniSection, kKeyCaptionFont, kDefaultFontName);
-    choice.captionFontSize = ReadIniNumber(kIniSection, kKeyCaptionFontSize, kDefaultFontSize);
-    choice.menuFont = ReadIniText(kIniSection, kKeyMenuFont, kDefaultFontName);
-    choice.menuFontSize = ReadIniNumber(kIniSection, kKeyMenuFontSize, kDefaultFontSize);
-    choice.skin = ReadIniText(kIniSection, kKeySkinFile, kBuiltInSkin);
+            static_cast<ColorRef>(settings.ReadNumber(kIniSection, kSwatchKeys[k], kSwatchDefaults[k]));
+    choice.captionFont = settings.ReadText(kIniSection, kKeyCaptionFont, kDefaultFontName);
+    choice.captionFontSize = settings.ReadNumber(kIniSection, kKeyCaptionFontSize, kDefaultFontSize);
+    choice.menuFont = settings.ReadText(kIniSection, kKeyMenuFont, kDefaultFontName);
+    choice.menuFontSize = settings.ReadNumber(kIniSection, kKeyMenuFontSize, kDefaultFontSize);
+    choice.skin = settings.ReadText(kIniSection, kKeySkinFile, kBuiltInSkin);
     return choice;
 }
 
@@ -186,19 +203,20 @@ AppearanceChoice DefaultAppearanceChoice() {
 }
 
 void WriteAppearanceChoice(const AppearanceChoice& c) {
+    SettingsFile settings(game.IniPath);
     auto colour = [](ColorRef value) { return static_cast<int32_t>(value); };
-    WriteIniNumber(kIniSection, kKeyActiveCaptionColor, colour(c.colors[0]));
-    WriteIniNumber(kIniSection, kKeyInActiveCaptionColor, colour(c.colors[1]));
-    WriteIniNumber(kIniSection, kKeyActiveMenuColor, colour(c.colors[2]));
-    WriteIniNumber(kIniSection, kKeyActiveMenuColorOver, colour(c.colors[4]));
-    WriteIniNumber(kIniSection, kKeyInActiveMenuColor, colour(c.colors[3]));
-    WriteIniNumber(kIniSection, kKeyMenuBackgroundColor, colour(c.colors[5]));
-    WriteIniText(kIniSection, kKeyCaptionFont, c.captionFont);
-    WriteIniNumber(kIniSection, kKeyCaptionFontSize, c.captionFontSize);
-    WriteIniText(kIniSection, kKeyMenuFont, c.menuFont);
-    WriteIniNumber(kIniSection, kKeyMenuFontSize, c.menuFontSize);
-    WriteIniNumber(kIniSection, kKeyWindowBackground, colour(c.colors[6]));
-    WriteIniText(kIniSection, kKeySkinFile, TrimBlanks(c.skin));
+    settings.WriteNumber(kIniSection, kKeyActiveCaptionColor, colour(c.colors[0]));
+    settings.WriteNumber(kIniSection, kKeyInActiveCaptionColor, colour(c.colors[1]));
+    settings.WriteNumber(kIniSection, kKeyActiveMenuColor, colour(c.colors[2]));
+    settings.WriteNumber(kIniSection, kKeyActiveMenuColorOver, colour(c.colors[4]));
+    settings.WriteNumber(kIniSection, kKeyInActiveMenuColor, colour(c.colors[3]));
+    settings.WriteNumber(kIniSection, kKeyMenuBackgroundColor, colour(c.colors[5]));
+    settings.WriteText(kIniSection, kKeyCaptionFont, c.captionFont);
+    settings.WriteNumber(kIniSection, kKeyCaptionFontSize, c.captionFontSize);
+    settings.WriteText(kIniSection, kKeyMenuFont, c.menuFont);
+    settings.WriteNumber(kIniSection, kKeyMenuFontSize, c.menuFontSize);
+    settings.WriteNumber(kIniSection, kKeyWindowBackground, colour(c.colors[6]));
+    settings.WriteText(kIniSection, kKeySkinFile, TrimBlanks(c.skin));
 }
 
 int TypedFontSize(const std::string& text, int previous) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "appearance/Ini.h"
 #include "appearance/Skin.h"
 
 namespace pool {
@@ -28,8 +29,10 @@ inline constexpr const char* kSkinErrorTitle = "Marvolt 提醒您SKIN错误";
 // Run once by the table window while it loads: sets game.IniPath, creates the
 // settings file with its twelve defaults when there is none, hands the
 // colours, fonts and background to the painter and the window, and loads the
-// skin (which attaches the painter). Every step that fails is skipped; the
-// last failure decides the message. The window is not on screen yet, so the
+// skin (which attaches the painter). The settings file is read once for all
+// of it; a refused one (see SettingsFile) gives the defaults and the INI
+// message and is left as it is. Every step that fails is skipped; the last
+// failure decides the message. The window is not on screen yet, so the
 // messages wait for ShowWaitingAppearanceMessages().
 void SetUpAppearance(NcWindow& window, cNeoCaption& painter);
 
@@ -38,8 +41,9 @@ void SetUpAppearance(NcWindow& window, cNeoCaption& painter);
 // the file. Returns the last failure for the caller to report.
 AppearanceFailure ApplySettings(NcWindow& window, cNeoCaption& painter);
 
-// The INI message for a value that is not a number, the SKIN message for a
-// skin file that ends early or is broken, nothing otherwise.
+// The INI message for a value that is not a number or a settings file that
+// is refused, the SKIN message for a skin file that ends early or is broken,
+// nothing otherwise.
 void ReportAppearanceFailure(AppearanceFailure failure);
 
 // A message box with the exclamation icon; while the start-up set-up runs it
@@ -48,7 +52,9 @@ void ShowAppearanceMessage(const std::string& text, const std::string& title);
 // Shows the messages of the start-up set-up, in order, once the window is up.
 void ShowWaitingAppearanceMessages();
 
-// Writes the twelve keys with their defaults, in the order of a new file.
+// Writes the twelve keys with their defaults, in the order of a new file,
+// into the settings file or into the one at game.IniPath.
+void WriteDefaultSettings(SettingsFile& settings);
 void WriteDefaultSettings();
 
 // What the appearance dialog holds while it is open.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "platform/Files.h"
 #include "table/GameState.h"
@@ -76,17 +75,25 @@ std::string WithoutLineBreaks(std::string_view value) {
     return clean;
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-IniDocument Load(const std::filesystem::path& file) {
-    return IniDocument::Parse(ReadFile(file).value_or(""));
+// The whole number at the start of a value, as the profile functions read it.
+int32_t ProfileNumber(const std::optional<std::string>& text, int32_t fallback) {
+    if (!text || text->empty())
+        return fallback;
+    std::string_view digits = *text;
+    bool negative = false;
+    if (digits.front() == '-' || digits.front() == '+') {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    int64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            break;
+        value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{1} << 32);
+    }
+    value = negative ? -value : value;
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -162,6 +169,8 @@ std::optional<std::string> IniDocument::Find(std::string_view section, std::stri
     // The value decoded once, so it encodes again.
     std::string gbk = Utf8ToGbk(value).value_or("");
     gbk.resize(GbkCut(gbk, bufferSize == 0 ? 0 : bufferSize - 1));
+    // A NUL byte is a character of its own in GBK and in UTF-8; the text ends there.
+    gbk.resize(std::min(gbk.find('\0'), gbk.size()));
     return GbkToUtf8(gbk).value_or("");
 }
 
@@ -200,45 +209,76 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     return true;
 }
 
+// ---------------------------------------------------------------- SettingsFile
+
+SettingsFile::SettingsFile(std::filesystem::path file) : file_(std::move(file)) {
+    std::string bytes;
+    switch (ReadRegularFile(file_, kIniFileMaxBytes, bytes)) {
+    case FileRead::Done:
+        state_ = Loaded;
+        document_ = IniDocument::Parse(bytes);
+        break;
+    case FileRead::NotFound:
+        state_ = Missing;
+        break;
+    case FileRead::NotRegular:
+    case FileRead::TooLarge:
+    case FileRead::Failed:
+        state_ = Refused;
+        break;
+    }
+}
+
+std::optional<std::string> SettingsFile::Find(std::string_view section, std::string_view key,
+                                              size_t bufferSize) const {
+    return document_.Find(section, key, bufferSize);
+}
+
+std::string SettingsFile::ReadText(std::string_view section, std::string_view key,
+                                   std::string_view fallback) {
+    std::string value = Find(section, key).value_or("");
+    if (!value.empty())
+        return value;
+    WriteText(section, key, fallback);
+    return std::string(fallback);
+}
+
+int32_t SettingsFile::ReadNumber(std::string_view section, std::string_view key, int32_t fallback) const {
+    return ProfileNumber(Find(section, key), fallback);
+}
+
+bool SettingsFile::WriteText(std::string_view section, std::string_view key, std::string_view value) {
+    if (state_ == Refused || !document_.Set(section, key, value))
+        return false;
+    const std::string bytes = document_.Bytes();
+    std::ofstream out(file_, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        return false;
+    state_ = Loaded;
+    return true;
+}
+
+bool SettingsFile::WriteNumber(std::string_view section, std::string_view key, int32_t value) {
+    return WriteText(section, key, IniNumberText(value));
+}
+
 // ---------------------------------------------------------------- on files
 
 std::string GetProfileText(const std::filesystem::path& file, std::string_view section, std::string_view key,
                            size_t bufferSize) {
-    return Load(file).Find(section, key, bufferSize).value_or("");
+    return SettingsFile(file).Find(section, key, bufferSize).value_or("");
 }
 
 int32_t GetProfileNumber(const std::filesystem::path& file, std::string_view section, std::string_view key,
                          int32_t fallback) {
-    const std::string text = GetProfileText(file, section, key);
-    if (text.empty())
-        return fallback;
-    std::string_view digits = text;
-    bool negative = false;
-    if (digits.front() == '-' || digits.front() == '+') {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    int64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            break;
-        value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{1} << 32);
-    }
-    value = negative ? -value : value;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return SettingsFile(file).ReadNumber(section, key, fallback);
 }
 
 bool WriteProfileText(const std::filesystem::path& file, std::string_view section, std::string_view key,
                       std::string_view value) {
-    IniDocument document = Load(file);
-    if (!document.Set(section, key, value))
-        return false;
-    const std::string bytes = document.Bytes();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    return SettingsFile(file).WriteText(section, key, value);
 }
 
 std::string IniNumberText(int32_t value) {
@@ -248,23 +288,19 @@ std::string IniNumberText(int32_t value) {
 // ---------------------------------------------------------------- the game's routines
 
 std::string ReadIniText(std::string_view section, std::string_view key, std::string_view fallback) {
-    std::string value = GetProfileText(game.IniPath, section, key);
-    if (!value.empty())
-        return value;
-    WriteIniText(section, key, fallback);
-    return std::string(fallback);
+    return SettingsFile(game.IniPath).ReadText(section, key, fallback);
 }
 
 int32_t ReadIniNumber(std::string_view section, std::string_view key, int32_t fallback) {
-    return GetProfileNumber(game.IniPath, section, key, fallback);
+    return SettingsFile(game.IniPath).ReadNumber(section, key, fallback);
 }
 
 void WriteIniText(std::string_view section, std::string_view key, std::string_view value) {
-    WriteProfileText(game.IniPath, section, key, value);
+    SettingsFile(game.IniPath).WriteText(section, key, value);
 }
 
 void WriteIniNumber(std::string_view section, std::string_view key, int32_t value) {
-    WriteProfileText(game.IniPath, section, key, IniNumberText(value));
+    SettingsFile(game.IniPath).WriteNumber(section, key, value);
 }
 
 std::filesystem::path DefaultIniPath() {

@@ -9,7 +9,8 @@
 // - blanks around names and values are skipped, and a value in a matching
 //   pair of quotes loses them;
 // - a value is read into a buffer of a given size, so it comes back cut to one
-//   byte less (never in the middle of a double-byte character);
+//   byte less (never in the middle of a double-byte character), and ends at
+//   its first NUL byte, as a text read into a buffer does;
 // - writing replaces the value of a key in place, adds a new key at the end
 //   of its section and a new section at the end of the file, and creates the
 //   file when it is missing; every other line keeps its bytes and its order.
@@ -28,6 +29,10 @@ inline constexpr const char* kIniSection = "蓝鲸碧波窗口";
 inline constexpr const char* kIniFileName = "Velurio.ini";
 // Buffer of a text read, terminator included: values come back cut to 143 bytes.
 inline constexpr size_t kIniTextBufferSize = 144;
+// The largest settings file the game reads. A real one is under 1 KiB: twelve
+// short keys and at most a skin path; this leaves room for any comments a
+// user adds, while a file of blank lines this long still parses in a moment.
+inline constexpr std::uintmax_t kIniFileMaxBytes = 64 * 1024;
 
 // The keys, in the order a new file receives them.
 inline constexpr const char* kKeyActiveCaptionColor = "激活窗体标题颜色";
@@ -85,8 +90,45 @@ class IniDocument {
     std::vector<Line> lines_;
 };
 
-// The profile functions on a file. A missing or unreadable file reads as
-// empty; a write that fails leaves the file as it was and returns false.
+// The settings file read once, for the many reads and writes of one set-up
+// or one press of the dialog's OK. Reads come from the copy in memory; every
+// write changes it and saves the whole file at once, as each profile write
+// does.
+//
+// A file that is over kIniFileMaxBytes, is no regular file (a folder, a FIFO,
+// a device) or cannot be read is refused: it reads as empty, so every read
+// gives its default, and it is never written.
+class SettingsFile {
+  public:
+    enum FileState {
+        Missing, // no file yet: reads as empty, the first write makes it
+        Loaded,
+        Refused,
+    };
+
+    explicit SettingsFile(std::filesystem::path file);
+
+    FileState State() const { return state_; }
+
+    // The value under section/key, as IniDocument::Find gives it.
+    std::optional<std::string> Find(std::string_view section, std::string_view key,
+                                    size_t bufferSize = kIniTextBufferSize) const;
+    // The game's routines on this file (see ReadIniText and the others below).
+    std::string ReadText(std::string_view section, std::string_view key, std::string_view fallback);
+    int32_t ReadNumber(std::string_view section, std::string_view key, int32_t fallback) const;
+    // False when nothing was written: a refused file, a text GBK cannot hold, a failed save.
+    bool WriteText(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteNumber(std::string_view section, std::string_view key, int32_t value);
+
+  private:
+    std::filesystem::path file_;
+    FileState state_ = Missing;
+    IniDocument document_;
+};
+
+// The profile functions on a file, each reading the file once. A missing or
+// refused file reads as empty; a write that fails returns false, and a
+// refused file is never written.
 std::string GetProfileText(const std::filesystem::path& file, std::string_view section, std::string_view key,
                            size_t bufferSize = kIniTextBufferSize);
 // The whole number at the start of the value after its blanks (with a sign);
@@ -101,7 +143,8 @@ bool WriteProfileText(const std::filesystem::path& file, std::string_view sectio
 // that is not negative (" 9"), a minus sign otherwise ("-3").
 std::string IniNumberText(int32_t value);
 
-// The four routines of the game, on game.IniPath.
+// The four routines of the game, on game.IniPath, each reading the file once;
+// a run of them reads it once through one SettingsFile.
 // Reads a text; a missing or empty value gets `fallback`, which is also
 // written back under the key.
 std::string ReadIniText(std::string_view section, std::string_view key, std::string_view fallback);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "appearance/Appearance.h"
 #include "appearance/NeoCaption.h"
 #include "platform/Desk.h"
+#include "platform/Files.h"
 
 namespace pool {
 
@@ -31,21 +31,25 @@ bool IsBlank(int c) {
 }
 
 // The values of a skin file, one at a time, straight from the stream: a
-// value is never held beyond kLongestValue characters, whatever the file.
+// value is never held beyond kLongestValue characters, and neither one value
+// nor the file is read beyond its limit, whatever the stream.
 class SkinValues {
   public:
-    explicit SkinValues(std::istream& in) : buffer_(in.rdbuf()) {}
+    SkinValues(std::istream& in, const SkinReadLimits& limits) : buffer_(in.rdbuf()), limits_(limits) {}
 
     int64_t Next() {
         for (;;) {
             std::string value;
             bool tooLong = false;
             bool separated = false; // a comma or a line end closed the value
+            uint64_t valueBytes = 0;
             for (int c = Bump(); c != std::char_traits<char>::eof(); c = Bump()) {
                 if (c == ',' || c == '\n' || c == '\r') {
                     separated = true;
                     break;
                 }
+                if (++valueBytes > limits_.valueBytes)
+                    throw SkinFileError(AppearanceFailure::BadSkinFile);
                 if (value.empty() && IsBlank(c))
                     continue;
                 if (value.size() < kLongestValue)
@@ -64,7 +68,21 @@ class SkinValues {
     }
 
   private:
-    int Bump() { return buffer_ ? buffer_->sbumpc() : std::char_traits<char>::eof(); }
+    int Bump() {
+        constexpr int kEnd = std::char_traits<char>::eof();
+        if (!buffer_)
+            return kEnd;
+        if (fileBytes_ == limits_.fileBytes) {
+            // A file that ends right at the limit ends; one that goes on is broken.
+            if (buffer_->sgetc() == kEnd)
+                return kEnd;
+            throw SkinFileError(AppearanceFailure::BadSkinFile);
+        }
+        const int c = buffer_->sbumpc();
+        if (c != kEnd)
+            ++fileBytes_;
+        return c;
+    }
 
     // An optional sign and decimal digits. Magnitudes beyond every size and
     // colour are held at a ceiling, so they fail the range checks.
@@ -85,6 +103,8 @@ class SkinValues {
     }
 
     std::streambuf* buffer_;
+    SkinReadLimits limits_;
+    uint64_t fileBytes_ = 0;
 };
 
 int ReadSide(SkinValues& values) {
@@ -121,8 +141,8 @@ void WritePicture(std::ostream& out, const Surface& picture) {
 SkinFileError::SkinFileError(AppearanceFailure failure)
     : std::runtime_error("skin file"), failure_(failure) {}
 
-void ReadSkin(std::istream& in, Surface& caption, Surface& border) {
-    SkinValues values(in);
+void ReadSkin(std::istream& in, Surface& caption, Surface& border, const SkinReadLimits& limits) {
+    SkinValues values(in, limits);
     ReadPicture(values, caption);
     ReadPicture(values, border);
 }
@@ -139,12 +159,22 @@ void LoadSkin(const std::string& path, NcWindow& window, cNeoCaption& painter) {
         ShowAppearanceMessage(kSkinMissingMessage, kSkinMissingTitle);
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SkinFileError(AppearanceFailure::Other);
-    // The pictures stay in memory; no temporary file is written.
-    ReadSkin(in, desk.pictures.UserPicCaption, desk.pictures.UserPicBorder);
-    in.close();
+    {
+        RegularFileBuffer file;
+        switch (file.Open(path)) {
+        case FileRead::Done:
+            break;
+        case FileRead::NotRegular:
+            throw SkinFileError(AppearanceFailure::BadSkinFile);
+        case FileRead::NotFound:
+        case FileRead::TooLarge:
+        case FileRead::Failed:
+            throw SkinFileError(AppearanceFailure::Other);
+        }
+        std::istream in(&file);
+        // The pictures stay in memory; no temporary file is written.
+        ReadSkin(in, desk.pictures.UserPicCaption, desk.pictures.UserPicBorder);
+    }
     painter.Attach(window, desk.pictures.UserPicCaption, desk.pictures.UserPicBorder, kButtonWidth,
                    kButtonHeight, kActiveLeftEnd, kActiveRightStart, kActiveRightEnd, kInactiveOffset);
 }

@@ -15,8 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     for (const char* key : {pool::kKeyCaptionFont, pool::kKeySkinFile, "a", "A"}) {
         const auto value = document.Find(pool::kIniSection, key);
-        if (value && value->size() > 143 * 3 / 2 + 1)
-            __builtin_trap(); // 143 GBK bytes are at most 143 / 2 * 3 + 1 UTF-8 bytes
+        // Every GBK character, one byte or two, is at most three UTF-8 bytes
+        // (0x80 alone is the euro sign), so 143 GBK bytes are at most 429.
+        if (value && value->size() > 143 * 3)
+            __builtin_trap();
+        // A value ends at its first NUL byte.
+        if (value && value->find('\0') != std::string::npos)
+            __builtin_trap();
         (void)document.Find(key, key, 8);
     }
     const std::string value = "楷体 " + std::to_string(size);

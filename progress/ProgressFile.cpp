@@ -1,5 +1,6 @@
 #include "progress/ProgressFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -38,6 +39,41 @@ std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
+}
+
+// The power of ten of a decimal's first significant digit, plus one: 1 for
+// "5", 3 for "123.4", 0 for ".5", -1 for ".05", 400 for "1E+399". The text
+// has the form ParseDecimal checked and at least one digit that is not zero;
+// the count saturates far beyond the range of a double.
+int64_t DecimalMagnitude(std::string_view text) {
+    constexpr int64_t kFar = int64_t{1} << 40;
+    size_t i = text.starts_with('-') ? 1 : 0;
+    int64_t magnitude = 0;
+    bool significant = false;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+        significant = significant || text[i] != '0';
+        if (significant)
+            magnitude = std::min(magnitude + 1, kFar);
+    }
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && IsDigit(text[i]) && !significant; ++i) {
+            significant = text[i] != '0';
+            if (!significant)
+                magnitude = std::max(magnitude - 1, -kFar);
+        }
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        const bool negative = text[i] == '-';
+        if (text[i] == '-' || text[i] == '+')
+            ++i;
+        int64_t exponent = 0;
+        for (; i < text.size(); ++i)
+            exponent = std::min(exponent * 10 + (text[i] - '0'), kFar);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude;
 }
 
 // A name can be written when it has no double quote (which would end it
@@ -280,8 +316,7 @@ std::optional<double> ParseDecimal(std::string_view text) {
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range) {
         // Too small for a double reads as zero; too large is no position or speed.
-        const size_t e = text.find_first_of("eE");
-        if (e != std::string_view::npos && text.substr(e + 1).starts_with('-'))
+        if (DecimalMagnitude(text) <= 0)
             return 0.0;
         return std::nullopt;
     }
@@ -335,6 +370,12 @@ std::optional<std::string> WriteProgressText(const ProgressRecord& r) {
 }
 
 ProgressReadResult ReadProgressText(std::string_view bytes) {
+    if (bytes.size() > kProgressFileMaxBytes) {
+        // Refused at the line that holds the first byte past the limit.
+        const std::string_view within = bytes.substr(0, kProgressFileMaxBytes);
+        const auto line = static_cast<int>(std::count(within.begin(), within.end(), '\n')) + 1;
+        return {std::nullopt, {line, "the file is larger than 64 KiB"}};
+    }
     ValueReader in(bytes);
     ProgressRecord r;
     const auto take = [](auto&& value, auto& target) {
@@ -373,22 +414,17 @@ ProgressReadResult ReadProgressText(std::string_view bytes) {
 }
 
 FileOutcome LoadProgressBytes(const std::filesystem::path& file, std::string& bytes) {
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
+    switch (ReadRegularFile(file, kProgressFileMaxBytes, bytes)) {
+    case FileRead::Done:
+    case FileRead::TooLarge: // its first bytes are kept: the reader refuses it with its line
+        return FileOutcome::Done;
+    case FileRead::NotFound:
         return FileOutcome::NotFound;
-    if (std::filesystem::is_directory(file, error))
-        return FileOutcome::Failed;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return FileOutcome::Failed;
-    // One byte more than the limit tells a file that is too large.
-    std::string content(kProgressFileMaxBytes + 1, '\0');
-    in.read(content.data(), static_cast<std::streamsize>(content.size()));
-    if (in.bad())
-        return FileOutcome::Failed;
-    content.resize(static_cast<size_t>(in.gcount()));
-    bytes = std::move(content);
-    return FileOutcome::Done;
+    case FileRead::NotRegular:
+    case FileRead::Failed:
+        break;
+    }
+    return FileOutcome::Failed;
 }
 
 FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_view bytes) {

@@ -7,5 +7,13 @@ target=${1:?fuzz target name, e.g. progress_reader}
 seconds=${2:-60}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPOOL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz --target "fuzz_${target}"
+options=()
+# libFuzzer lets inputs grow slowly from the seeds; the skin reader's bounds
+# and its largest pictures are only reached by long inputs, so it starts with
+# the full length at once.
+if [ "$target" = skin_reader ]; then
+    options+=(-len_control=0)
+fi
 mkdir -p "fuzz-out/${target}"
-./build-fuzz/fuzz/"fuzz_${target}" -max_total_time="${seconds}" "fuzz-out/${target}" "fuzz/corpus/${target}"
+./build-fuzz/fuzz/"fuzz_${target}" -max_total_time="${seconds}" "${options[@]}" "fuzz-out/${target}" \
+    "fuzz/corpus/${target}"

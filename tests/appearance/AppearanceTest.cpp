@@ -209,7 +209,8 @@ TEST_F(AppearanceTest, AnUnreadableSkinKeepsTheStandardCaptionAndTheLastFailureD
          "Marvolt 提醒您 INI 错误"},
         {"a file that ends early", MakeSkin("坏2.Skn", "639\r\n47\r\n0,0,0\r\n"), kSkinErrorMessage,
          "Marvolt 提醒您SKIN错误"},
-        {"negative sizes", MakeSkin("坏3.Skn", "-640\r\n47\r\n"), kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
+        {"negative sizes", MakeSkin("坏3.Skn", "-640\r\n47\r\n"), kSkinErrorMessage,
+         "Marvolt 提醒您SKIN错误"},
         {"a value of NUL bytes", MakeSkin("坏4.Skn", "0\r\n0\r\n" + std::string(1 << 20, '\0')),
          kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
         {"a folder in place of the file", directory.string(), kSkinErrorMessage, "Marvolt 提醒您SKIN错误"},
@@ -251,7 +252,10 @@ TEST_F(AppearanceTest, ASettingsFileOverTheLimitOrNotAFileGivesTheDefaultsTheIni
         {"a megabyte of empty lines",
          [&] { std::ofstream(Ini(), std::ios::binary) << asked << std::string(1 << 20, '\n'); }},
         {"one byte over the limit",
-         [&] { std::ofstream(Ini(), std::ios::binary) << asked << std::string(kIniFileMaxBytes + 1 - asked.size(), ' '); }},
+         [&] {
+             std::ofstream(Ini(), std::ios::binary)
+                 << asked << std::string(kIniFileMaxBytes + 1 - asked.size(), ' ');
+         }},
         {"a folder", [&] { std::filesystem::create_directory(Ini()); }},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(Ini().c_str(), 0600), 0); }},
     };
@@ -278,8 +282,9 @@ TEST_F(AppearanceTest, ASettingsFileOverTheLimitOrNotAFileGivesTheDefaultsTheIni
         WriteAppearanceChoice(DefaultAppearanceChoice());
         EXPECT_EQ(ApplySettings(window, fresh), AppearanceFailure::BadSettingsFile);
         EXPECT_EQ(std::filesystem::status(Ini()).type(), type);
-        if (type == std::filesystem::file_type::regular)
+        if (type == std::filesystem::file_type::regular) {
             EXPECT_EQ(IniBytes(), before);
+        }
         fresh.Detach();
     }
 }

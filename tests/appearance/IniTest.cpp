@@ -118,8 +118,8 @@ TEST_F(IniFileTest, LongValuesComeBackCutTo143Bytes) {
 
 TEST_F(IniFileTest, AValueEndsAtItsFirstNulByte) {
     const std::string nul(1, '\0');
-    WriteBytes(Gbk("[蓝鲸碧波窗口]\r\n标题字体=黑体") + nul + "/../x\r\n" + Gbk("菜单字体=") + nul +
-               "x\r\n" + Gbk("窗体皮肤文件= \"/a") + nul + "b\" \r\n");
+    WriteBytes(Gbk("[蓝鲸碧波窗口]\r\n标题字体=黑体") + nul + "/../x\r\n" + Gbk("菜单字体=") + nul + "x\r\n" +
+               Gbk("窗体皮肤文件= \"/a") + nul + "b\" \r\n");
     EXPECT_EQ(ReadIniText(kIniSection, kKeyCaptionFont, kDefaultFontName), "黑体");
     EXPECT_EQ(GetProfileText(game.IniPath, kIniSection, kKeySkinFile), "/a");
     // Nothing before the NUL is an empty value: the default is written back.

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <fcntl.h>
 #include <locale>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "platform/Files.h"
@@ -122,22 +122,23 @@ TEST(ProgressDecimalTest, AValueBeyondTheRangeIsRefusedWhateverTheSignOfItsExpon
         std::string text;
         std::optional<double> value;
     } cases[] = {
-        {"1" + zeros + "e-1", std::nullopt},       // 1E+399
-        {"-1" + zeros + "e-1", std::nullopt},      //
-        {"1" + zeros + "e-90", std::nullopt},      // 1E+310
-        {".5e+309", std::nullopt},                 //
-        {"." + zeros + "1e+800", std::nullopt},    // 1E+399
-        {"1e99999999999999999999", std::nullopt},  // an exponent beyond every integer type
-        {"1" + zeros + "e-400", 1.0},              //
-        {"1" + zeros + "e-100", 1e300},            //
-        {"." + zeros + "1", 0.0},                  // 1E-401: too small reads as zero
-        {"-." + zeros + "1e+300", -1e-101},        //
-        {"1e-99999999999999999999", 0.0},          //
+        {"1" + zeros + "e-1", std::nullopt},      // 1E+399
+        {"-1" + zeros + "e-1", std::nullopt},     //
+        {"1" + zeros + "e-90", std::nullopt},     // 1E+310
+        {".5e+309", std::nullopt},                //
+        {"." + zeros + "1e+800", std::nullopt},   // 1E+399
+        {"1e99999999999999999999", std::nullopt}, // an exponent beyond every integer type
+        {"1" + zeros + "e-400", 1.0},             //
+        {"1" + zeros + "e-100", 1e300},           //
+        {"." + zeros + "1", 0.0},                 // 1E-401: too small reads as zero
+        {"-." + zeros + "1e+300", -1e-101},       //
+        {"1e-99999999999999999999", 0.0},         //
         {"1" + zeros + "e-99999999999999999999", 0.0},
         {"0." + zeros + "e99999", 0.0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text.substr(0, 3) << "... (" << c.text.size() << " characters)";
+        EXPECT_EQ(ParseDecimal(c.text), c.value)
+            << c.text.substr(0, 3) << "... (" << c.text.size() << " characters)";
 
     // In a file: refused with its line, like any other bad value.
     std::vector<std::string> lines = SplitCrLf(test::HandmadeProgressFile());
