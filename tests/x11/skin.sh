@@ -4,7 +4,9 @@
 # skin_from_png and named in Velurio.ini. The screenshot must show the skin's
 # caption where the built-in one shows its own, and no message may come up.
 # A settings file naming a skin that is not there gives the built-in caption
-# and, once the window is up, the message in front of it.
+# and, once the window is up, the message in front of it. One naming a device
+# that never ends (/dev/zero) still brings the window up, with the skin-error
+# message.
 #   bash skin.sh <path-to-deskpool> <scratch-dir>
 set -euo pipefail
 deskpool=$(readlink -f "$1")
@@ -13,11 +15,12 @@ tool="$(dirname "$deskpool")/tools/skin_from_png"
 [ -x "$tool" ] || { echo "skin_from_png is not built next to deskpool ($tool)"; exit 1; }
 
 rm -rf "$scratch"
-mkdir -p "$scratch/builtin" "$scratch/skinned/Skin" "$scratch/missing/Skin"
+mkdir -p "$scratch/builtin" "$scratch/skinned/Skin" "$scratch/missing/Skin" "$scratch/zero/Skin"
 # Each copy of the program keeps its settings file and Skin folder beside it.
 cp "$deskpool" "$scratch/builtin/deskpool"
 cp "$deskpool" "$scratch/skinned/deskpool"
 cp "$deskpool" "$scratch/missing/deskpool"
+cp "$deskpool" "$scratch/zero/deskpool"
 
 "$tool" --built-in "$scratch/caption.png" "$scratch/border.png"
 convert "$scratch/caption.png" -modulate 100,100,160 -fill '#FF00FF' \
@@ -28,12 +31,13 @@ printf '[蓝鲸碧波窗口]\r\n窗体皮肤文件=%s\r\n' "$scratch/skinned/Ski
     iconv -f UTF-8 -t GBK >"$scratch/skinned/Velurio.ini"
 printf '[蓝鲸碧波窗口]\r\n窗体皮肤文件=%s\r\n' "$scratch/missing/Skin/Gone.Skn" |
     iconv -f UTF-8 -t GBK >"$scratch/missing/Velurio.ini"
+printf '[蓝鲸碧波窗口]\r\n窗体皮肤文件=/dev/zero\r\n' | iconv -f UTF-8 -t GBK >"$scratch/zero/Velurio.ini"
 
 cat >"$scratch/run.sh" <<'INNER'
 set -euo pipefail
 scratch=$1
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
-shoot() { # program folder, screenshot name
+shoot() { # program folder, screenshot name, title of the message looked for
     "$scratch/$1/deskpool" &
     local pid=$!
     local window=""
@@ -49,9 +53,9 @@ shoot() { # program folder, screenshot name
     others=$(xdotool search --onlyvisible --name "." 2>/dev/null | grep -v "^$window\$" | wc -l || true)
     eval "$(xdotool getwindowgeometry --shell "$window")"
     import -window root "$scratch/$2.png"
-    # The message of a missing skin: where it stands on the screen.
+    # The message looked for: where it stands on the screen.
     local box box_x=-1 box_y=-1
-    box=$(xdotool search --onlyvisible --name "启动默认SKIN" 2>/dev/null | head -1 || true)
+    box=$(xdotool search --onlyvisible --name "${3:-启动默认SKIN}" 2>/dev/null | head -1 || true)
     if [ -n "$box" ]; then
         local wx=$X wy=$Y
         eval "$(xdotool getwindowgeometry --shell "$box")"
@@ -65,6 +69,7 @@ shoot() { # program folder, screenshot name
 read -r bx by bothers _ _ < <(shoot builtin builtin)
 read -r sx sy sothers _ _ < <(shoot skinned skinned)
 read -r mx my mothers box_x box_y < <(shoot missing missing)
+read -r _ _ _ zero_box_x _ < <(shoot zero zero "SKIN错误")
 echo "built-in window at $bx,$by ($bothers other windows); skinned at $sx,$sy ($sothers other windows)"
 [ "$sothers" = "$bothers" ] || { echo "a message box came up with the skin"; exit 1; }
 # The left piece of the caption and the frame below it.
@@ -88,6 +93,8 @@ under_box=$(pixel "$scratch/builtin.png" "$box_x" "$box_y")
 on_box=$(pixel "$scratch/missing.png" "$box_x" "$box_y")
 echo "message at $box_x,$box_y shows $on_box where the table shows $under_box"
 [ "$on_box" != "$under_box" ] || { echo "the message is hidden behind the window"; exit 1; }
+# A skin path naming /dev/zero: the window came up (shoot checks it) with the skin-error message.
+[ "$zero_box_x" -ge 0 ] || { echo "no skin-error message for a skin path naming /dev/zero"; exit 1; }
 INNER
 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/run.sh" "$scratch"
 echo "skin on screen: $scratch/skinned.png"
