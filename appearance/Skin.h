@@ -37,8 +37,9 @@ inline constexpr std::uint64_t kSkinValueMaxBytes = 4096;
 // The bytes a skin file may take up to its last border pixel. The largest
 // skin, two pictures of 4096 x 4096, is about 300 MB written plainly (eight
 // digits and a comma a pixel) and about 335 MB with a blank after every comma;
-// 16 bytes a pixel, 512 MiB, keeps every such file with room to spare, and a
-// stream that never ends (empty lines without end) stops after a few seconds.
+// 16 bytes a pixel, 512 MiB, keeps every such file with room to spare. A
+// stream that never ends (empty lines without end) stops after about as long
+// as the largest real skin takes to read: seconds, not for ever.
 inline constexpr std::uint64_t kSkinFileMaxBytes = 2 * std::uint64_t{kSkinMaxSide} * kSkinMaxSide * 16;
 // Pixels of a user store that a smaller skin picture does not reach.
 inline constexpr ColorRef kSkinFillColor = Rgb(192, 192, 192);

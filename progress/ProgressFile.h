@@ -65,7 +65,9 @@ void CommitProgress(const ProgressRecord& record, GameState& state);
 // below 1E-04 and from 1E+15 on. Only finite values.
 std::string FormatDecimal(double value);
 // Reads "-12.5", ".5", "-.5", "7", "1E-05", "1.5e+20"; nothing for any other
-// text or a value that is not finite.
+// text or a value beyond the range of a double, whatever the sign of its
+// exponent ("1" and 400 zeros "E-1" is 1E+399). A value too small for a
+// double reads as 0.
 std::optional<double> ParseDecimal(std::string_view text);
 
 // Why a file was refused: the line (1-based; the line after the last for a
@@ -85,15 +87,20 @@ struct ProgressReadResult {
 // that is not finite.
 std::optional<std::string> WriteProgressText(const ProgressRecord& record);
 
-// Checks the whole text: exactly 131 values of the right forms, texts in
-// valid GBK, round 1 to 5, shooter "A" or "B", scores and counts 0 to 15,
-// sprite offsets on the 26-pixel grid of the 208 x 156 sprite sheet.
-// Blank lines after the last value are allowed; lines may end in LF alone.
+// Checks the whole text: at most kProgressFileMaxBytes (a longer text is
+// refused at the line that holds the first byte past it), exactly 131 values
+// of the right forms, texts in valid GBK, round 1 to 5, shooter "A" or "B",
+// scores and counts 0 to 15, sprite offsets on the 26-pixel grid of the
+// 208 x 156 sprite sheet. Blank lines after the last value are allowed; lines
+// may end in LF alone.
 ProgressReadResult ReadProgressText(std::string_view bytes);
 
 enum class FileOutcome { Done, NotFound, Failed };
 
-// Reads a progress file whole (at most kProgressFileMaxBytes).
+// Reads a progress file whole. Of a file over kProgressFileMaxBytes only its
+// first kProgressFileMaxBytes + 1 bytes are read, which ReadProgressText
+// refuses. Only a regular file is read: a folder, a FIFO or a device is
+// Failed, and opening one never waits.
 FileOutcome LoadProgressBytes(const std::filesystem::path& file, std::string& bytes);
 
 // Writes the bytes to a fresh file in the same folder and renames it over
