@@ -94,8 +94,9 @@ sleep 1
 read -r cw ch cx cy < <(popup) || true
 [ -n "${cw:-}" ] && [ "$cx" -gt "$px" ] || fail "Right did not move to the next menus"
 import -window root control-menu.png
-item=$(((ch - 6 - 6) / 5))
-tickrow=$((cy + ch - 3 - item))
+# Entries are as tall as the game menu's; the ticked one (low precision) is the
+# fifth, after two entries, a separator and two more.
+tickrow=$((cy + 3 + 4 * item + 6))
 tick=$(count control-menu.png $((item - 7))x$((item - 8))+$((cx + 3 + 6))+$((tickrow + 4)) '#004000')
 box=$(count control-menu.png 1x$((item - 8))+$((cx + 3 + 6))+$((tickrow + 4)) '#808080')
 [ "$tick" -gt 10 ] && [ "$box" -gt 5 ] || fail "the ticked entry shows no tick in a sunken box (tick $tick, box $box)"
