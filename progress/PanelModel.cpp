@@ -6,6 +6,7 @@
 #include "platform/Desk.h"
 #include "platform/Files.h"
 #include "platform/Screen.h"
+#include "progress/ProgressCompanion.h"
 #include "progress/ProgressFile.h"
 #include "progress/RestoreMatch.h"
 #include "rules/Seats.h"
@@ -179,6 +180,8 @@ void PanelModel::NewMatch() {
     game.PlayerBName = Opponent > 0 ? kComputerPlayerNames[Opponent - 1] : Text2;
     StartRound();
     desk.pictures.deskcopy = desk.pictures.background;
+    if (ProgressCompanion* companion = TheProgressCompanion())
+        companion->NewMatchStarted();
     Close();
 }
 
@@ -198,8 +201,13 @@ void PanelModel::Store() {
         Warn(kNameNotStorableMessage, kNotStoredTitle);
         return;
     }
-    // The old file is replaced only once the new one is complete.
-    if (ReplaceProgressFile(ProgressFilePath(name), *bytes) != FileOutcome::Done) {
+    // The old files are replaced only once the new ones are complete.
+    ProgressCompanion* companion = TheProgressCompanion();
+    const FileOutcome stored =
+        companion ? ReplaceProgressFiles(ProgressFilePath(name), *bytes, CompanionFilePath(name, *companion),
+                                         companion->BytesToStore(*bytes))
+                  : ReplaceProgressFile(ProgressFilePath(name), *bytes);
+    if (stored != FileOutcome::Done) {
         FileFailed();
         return;
     }
@@ -229,8 +237,28 @@ void PanelModel::Load() {
              kNotLoadedTitle);
         return;
     }
+    // What is kept beside the progress file; a missing one is no fault.
+    ProgressCompanion* companion = TheProgressCompanion();
+    std::optional<std::string> companionBytes;
+    if (companion) {
+        std::string kept;
+        switch (ReadRegularFile(CompanionFilePath(name, *companion), companion->MaxBytes(), kept)) {
+        case FileRead::NotFound:
+            break;
+        case FileRead::Done:
+        case FileRead::TooLarge: // its first bytes tell the companion it is too large
+            companionBytes = std::move(kept);
+            break;
+        case FileRead::NotRegular:
+        case FileRead::Failed:
+            companionBytes = std::string(); // refused like a damaged one
+            break;
+        }
+    }
     CommitProgress(*read.record, game);
     RestoreMatch();
+    if (companion)
+        companion->Loaded(name, bytes, *read.record, companionBytes);
     Close();
 }
 
@@ -244,9 +272,12 @@ void PanelModel::Command3() {
     }
     if (!AskYes(kDeleteQuestion, kAskTitle))
         return;
-    // unlink removes exactly this one entry and never a folder.
+    // unlink removes exactly this one entry and never a folder. What is kept
+    // beside the file goes with it.
     if (unlink(ProgressFilePath(name).c_str()) != 0)
         Warn("进度文件" + Quoted(name) + "无法删除，请检查该文件是否被保护。", kDeleteFailedTitle);
+    else if (ProgressCompanion* companion = TheProgressCompanion())
+        unlink(CompanionFilePath(name, *companion).c_str());
     FillList();
 }
 

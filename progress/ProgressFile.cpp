@@ -427,14 +427,17 @@ FileOutcome LoadProgressBytes(const std::filesystem::path& file, std::string& by
     return FileOutcome::Failed;
 }
 
-FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_view bytes) {
+namespace {
+
+// Writes the bytes to a fresh file beside `file` that never looks like a
+// progress file, every byte on disk before it returns Done.
+FileOutcome WriteBeside(const std::filesystem::path& file, std::string_view bytes,
+                        std::filesystem::path& temporary) {
     const std::filesystem::path folder = file.parent_path();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return FileOutcome::NotFound;
-    // A fresh name beside the file that never looks like a progress file.
     int fd = -1;
-    std::filesystem::path temporary;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = folder / (".~" + file.filename().string() + "." + std::to_string(getpid()) + "-" +
                               std::to_string(attempt) + ".tmp");
@@ -456,10 +459,53 @@ FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_v
     }
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), file.c_str()) == 0;
     if (!ok) {
         unlink(temporary.c_str());
         return FileOutcome::Failed;
+    }
+    return FileOutcome::Done;
+}
+
+} // namespace
+
+FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_view bytes) {
+    std::filesystem::path temporary;
+    const FileOutcome written = WriteBeside(file, bytes, temporary);
+    if (written != FileOutcome::Done)
+        return written;
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return FileOutcome::Failed;
+    }
+    return FileOutcome::Done;
+}
+
+FileOutcome ReplaceProgressFiles(const std::filesystem::path& file, std::string_view bytes,
+                                 const std::filesystem::path& companionFile,
+                                 const std::optional<std::string>& companionBytes) {
+    std::filesystem::path temporary, companionTemporary;
+    const FileOutcome written = WriteBeside(file, bytes, temporary);
+    if (written != FileOutcome::Done)
+        return written;
+    if (companionBytes) {
+        const FileOutcome companionWritten = WriteBeside(companionFile, *companionBytes, companionTemporary);
+        if (companionWritten != FileOutcome::Done) {
+            unlink(temporary.c_str());
+            return companionWritten;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        unlink(temporary.c_str());
+        if (companionBytes)
+            unlink(companionTemporary.c_str());
+        return FileOutcome::Failed;
+    }
+    // The progress file is in place. A companion that cannot follow it is
+    // removed rather than left beside a file it does not belong to.
+    if (!companionBytes || std::rename(companionTemporary.c_str(), companionFile.c_str()) != 0) {
+        if (companionBytes)
+            unlink(companionTemporary.c_str());
+        unlink(companionFile.c_str());
     }
     return FileOutcome::Done;
 }

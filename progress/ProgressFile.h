@@ -107,4 +107,14 @@ FileOutcome LoadProgressBytes(const std::filesystem::path& file, std::string& by
 // `file` only when every byte is on disk; a failure leaves `file` as it was.
 FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_view bytes);
 
+// Replaces a progress file and its companion file together. Both are written
+// whole beside their names first; then the progress file is renamed into
+// place, then the companion (or an old companion is removed when there is
+// none). A failure before the first rename leaves both files as they were;
+// the companion carries a fingerprint of its progress file, so one stopped
+// between the renames is known by its reader not to belong to the new file.
+FileOutcome ReplaceProgressFiles(const std::filesystem::path& file, std::string_view bytes,
+                                 const std::filesystem::path& companionFile,
+                                 const std::optional<std::string>& companionBytes);
+
 } // namespace pool

@@ -1,12 +1,11 @@
 #include "window/Keyboard.h"
 
+#include "history/History.h"
 #include "platform/Desk.h"
 #include "platform/Screen.h"
-#include "rules/Scoring.h"
 #include "table/Aim.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
-#include "table/Shot.h"
 #include "table/StrengthMeter.h"
 
 namespace pool {
@@ -22,6 +21,7 @@ void Turn(Precision precision, const char* direction) {
 } // namespace
 
 void PlayStroke() {
+    LoggedStroke stroke; // the table before the stroke, for take-back and replay
     desk.StrengthValue[0] = "00";
     desk.StrengthValue[1] = "00";
     TheScreen().Repaint(RepaintArea::StrengthNumber);
@@ -32,8 +32,7 @@ void PlayStroke() {
     TheScreen().Repaint(RepaintArea::Meter);
     game.PowerDirection = "Right";
     game.KeyPhase = "Select";
-    PlayShot();
-    EndShot();
+    stroke.Play(); // PlayShot(), then EndShot() (the practice table's own end on a practice table)
 }
 
 void KeyDown(int keyCode) {

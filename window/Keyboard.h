@@ -21,7 +21,7 @@ void KeyDown(int keyCode);
 void KeyUp(int keyCode);
 
 // The stroke: empties the meter, gives the cue ball its speed, plays the shot
-// and applies the rules to its outcome.
+// and applies the rules to its outcome; the shot log keeps it.
 void PlayStroke();
 
 } // namespace pool

@@ -1,0 +1,69 @@
+#pragma once
+// The shot log at work on the match on the table: every stroke and every
+// ball put down by hand is kept, and a stroke can be taken back and played
+// again. Stored matches keep their log in a companion file.
+
+#include <functional>
+#include <string>
+
+#include "history/Snapshot.h"
+#include "progress/ProgressCompanion.h"
+#include "table/Physics.h"
+
+namespace pool {
+
+// One stroke from the keyboard, kept in the log. Made at the very start of
+// the stroke, it takes the table before it; Play runs the drawn shot that
+// BallAngle[0] and BallSpeed[0] describe, then the rules (the practice
+// table's on a practice table), and keeps the stroke with what followed.
+class LoggedStroke {
+  public:
+    LoggedStroke();
+    LoggedStroke(const LoggedStroke&) = delete;
+    LoggedStroke& operator=(const LoggedStroke&) = delete;
+    ShotResult Play();
+
+  private:
+    TableSnapshot before_;
+};
+
+// A mouse button pressed on the table: PressTable, and a cue ball put down
+// from hand is kept in the log.
+void PressTableLogged(double x, double y);
+
+// A fresh log, for a new match or a practice table.
+void StartShotLog(bool practice);
+
+// Who may take a stroke back. Both hooks may be left empty.
+struct TakeBackRules {
+    // False while take-back is not allowed at all (a network match).
+    std::function<bool()> allowed;
+    // Whether the player of that shooter ("A" or "B") is a person. Take-back
+    // goes back to before the last stroke a person played, taking the
+    // computer's strokes after it along; redo brings them back with it.
+    std::function<bool(const std::string& shooter)> isPerson;
+};
+void SetTakeBackRules(TakeBackRules rules);
+
+// 撤销上一杆: the table, scores, round, turn and ball in hand exactly as before
+// the last stroke. False when there is none to take back, or not now.
+bool CanTakeBack();
+bool TakeBackShot();
+// 重做: forward again to where the last take-back started, until a new move.
+bool CanRedoShot();
+bool RedoShot();
+
+// A stroke with its rules, a replay or a drag on the practice table is under
+// way, or a shot is rolling: nothing may change the log now.
+bool HistoryBusy();
+
+// Called whenever what the history commands can do may have changed.
+void SetHistoryChanged(std::function<void()> hook);
+void HistoryChanged();
+
+// The companion that keeps the shot log beside every progress file.
+ProgressCompanion& ShotLogCompanion();
+
+inline constexpr const char* kShotLogRefusedTitle = "击球记录";
+
+} // namespace pool
