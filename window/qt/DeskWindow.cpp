@@ -17,11 +17,12 @@
 #include "computer/qt/ComputerPlayer.h"
 #include "help/IP_Seek.h"
 #include "help/qt/AboutWindow.h"
+#include "history/History.h"
+#include "history/qt/HistoryMenus.h"
 #include "platform/Desk.h"
 #include "platform/Files.h"
 #include "progress/PanelModel.h"
 #include "progress/qt/Panel.h"
-#include "rules/Placement.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
 #include "window/Keyboard.h"
@@ -227,10 +228,22 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     // Not while the computer is at the table.
     connect(client_, &DeskClient::tablePressed, this, [](double x, double y) {
         if (!ComputerPlayer::HoldsTable())
-            PressTable(x, y);
+            PressTableLogged(x, y);
     });
 
     BuildMenus();
+    // Take-back, replay and the practice table, with their menu items.
+    ShotHistoryMenus::Places history;
+    history.window = this;
+    history.menuBar = menuBar_;
+    history.gameMenu = Action("rtvfr")->menu();
+    history.after = Action("newgame");
+    history.controlMenu = Action("contrltool")->menu();
+    history.table = client_;
+    history.tableOrigin = DeskClient::kTableOrigin;
+    history.remember = [this](const QString& name, QAction* action) { actions_.insert(name, action); };
+    history.beforeReplay = [this] { screen_->RestartPace(); };
+    new ShotHistoryMenus(history);
     SetClientMargins(0, menuBar_->sizeHint().height(), 0, 0);
 
     // Key preview: the window sees every key before the focused control.
@@ -269,7 +282,7 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     };
     hands.pressEnter = [this] { PlayerKeyDown(kKeyEnter); };
     hands.releaseEnter = [] { KeyUp(kKeyEnter); };
-    hands.pressTable = [](double x, double y) { PressTable(x, y); };
+    hands.pressTable = [](double x, double y) { PressTableLogged(x, y); };
     hands.mayAct = [this] { return TableFree(); };
     computer_ = new ComputerPlayer(std::move(hands), this);
 }
@@ -331,7 +344,8 @@ void DeskWindow::BuildMenus() {
          {{"closeline", "禁止设置路线器(&L)", "", false, false, false},
           {"scoreadd", "关闭计分器(&C)", "", false, false, true},
           {"highaim", "瞄准精确度 [高]", "Ctrl+H", true, true, false},
-          {"middleaim", "瞄准精确度 [中]", "Ctrl+Z", true, true, false},
+          // Ctrl+Z takes a stroke back; M as on the middle precision button.
+          {"middleaim", "瞄准精确度 [中]", "Ctrl+M", true, true, false},
           {"lowaim", "瞄准精确度 [低]", "Ctrl+L", true, true, true},
           {"hint", "提示(&T)", "Ctrl+T", true, false, false}},
          {}},
