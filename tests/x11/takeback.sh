@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Take-back in a real X server: a new match, the aim turned (route line on the
+# table), a stroke from the held Enter; Ctrl+Z must bring back the table on
+# screen exactly as it was before the stroke, route line included, and Ctrl+Y
+# the table after it. Then Ctrl+R replays the stroke and leaves the table as
+# it was after it.
+#   bash tests/x11/takeback.sh <path of deskpool> <scratch folder>
+set -euo pipefail
+game=${1:?path of deskpool}
+scratch=${2:?scratch folder}
+session="$(dirname "$0")/session.bash"
+source "$session"
+prepare_scratch "$game" "$scratch"
+
+cat >"$scratch/inside-x.sh" <<'INSIDE'
+set -uo pipefail
+cd "$1"
+source "$2"
+start_game takeback
+# Differing pixels of two screenshots inside a rectangle (w h x y), exactly.
+differ() {
+    convert "$1" -crop "$3x$4+$5+$6" +repage crop-a.png
+    convert "$2" -crop "$3x$4+$5+$6" +repage crop-b.png
+    compare -metric AE crop-a.png crop-b.png null: 2>&1 | cut -d' ' -f1 || true
+}
+
+window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
+[ -n "$window" ] || fail "no window appeared"
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
+import -window root empty.png
+
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers ctrl+n
+panel=$(timeout 15 xdotool search --sync --onlyvisible --name '新游戏' | head -n 1)
+[ -n "$panel" ] || fail "the players dialog did not open"
+sleep 0.5
+xdotool mousemove --window "$panel" 366 27 click 1 # 确定
+sleep 1
+import -window root racked.png
+# The table's place from the rack, as in play.sh: the cue ball's left edge is
+# table x 120, ball 11's top table y 142.
+box=$(convert empty.png racked.png -compose difference -composite \
+    -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
+    -threshold 20% -format '%@' info:)
+[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table ($box)"
+table_x=$((X + 10 + BASH_REMATCH[3] - 120))
+table_y=$((Y + 80 + BASH_REMATCH[4] - 142))
+# The pointer stays off the table.
+xdotool mousemove $((X + 5)) $((Y + HEIGHT - 5))
+
+xdotool windowfocus --sync "$window"
+xdotool key Up
+sleep 0.5
+import -window root before.png
+turned=$(differ racked.png before.png 772 415 "$table_x" "$table_y")
+[ "${turned:-0}" -gt 20 ] || fail "no route line after the aiming key"
+xdotool keydown Return
+sleep 1.5
+xdotool keyup Return
+sleep 0.3
+xdotool key Return
+sleep 7
+import -window root after.png
+moved=$(differ before.png after.png 772 415 "$table_x" "$table_y")
+[ "${moved:-0}" -gt 100 ] || fail "the stroke did not move the balls"
+
+xdotool key ctrl+z
+sleep 0.5
+import -window root undone.png
+back=$(differ before.png undone.png 772 415 "$table_x" "$table_y")
+echo "takeback: stroke moved $moved pixels, after Ctrl+Z $back differ from before the stroke"
+[ "${back:-1}" -eq 0 ] || fail "Ctrl+Z did not bring back the table as it was ($back pixels differ)"
+
+xdotool key ctrl+y
+sleep 0.5
+import -window root redone.png
+forward=$(differ after.png redone.png 772 415 "$table_x" "$table_y")
+[ "${forward:-1}" -eq 0 ] || fail "Ctrl+Y did not bring back the table after the stroke ($forward pixels differ)"
+
+# A replay shows the stroke again and then leaves the table after it.
+xdotool key ctrl+r
+sleep 1
+import -window root replaying.png
+replaying=$(differ after.png replaying.png 772 415 "$table_x" "$table_y")
+[ "${replaying:-0}" -gt 100 ] || fail "the replay did not show the table before the stroke"
+sleep 7
+import -window root replayed.png
+left=$(differ after.png replayed.png 772 415 "$table_x" "$table_y")
+[ "${left:-1}" -eq 0 ] || fail "the replay did not leave the table after the stroke ($left pixels differ)"
+kill -0 "$pid" 2>/dev/null || fail "the game ended"
+echo "takeback: Ctrl+Z, Ctrl+Y and the replay showed the tables before and after the stroke"
+INSIDE
+
+timeout 200 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/inside-x.sh" "$scratch" "$session"
