@@ -22,7 +22,9 @@ const ProgressRecord& Progress() {
         ProgressRecord r;
         r.PlayerAName = "甲";
         r.PlayerBName = "乙";
-        RackPlaces(r.BallX, r.BallY);
+        const TableState rack = RackedTable();
+        r.BallX = rack.x;
+        r.BallY = rack.y;
         r.RoundNo = 1;
         r.Shooter = "A";
         return r;

@@ -10,6 +10,7 @@
 #include "platform/Screen.h"
 #include "rules/Placement.h"
 #include "rules/Scoring.h"
+#include "rules/Seats.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "table/Shot.h"
@@ -27,7 +28,11 @@ bool TakeBackAllowed() {
 }
 
 bool PersonsStroke(const Move& move) {
-    return !takeBackRules.isPerson || takeBackRules.isPerson(move.before.progress.Shooter);
+    const ProgressRecord& before = move.before.progress;
+    if (takeBackRules.isPerson)
+        return takeBackRules.isPerson(before.Shooter);
+    // Player two may be the computer, as its name says.
+    return !(before.Shooter == "B" && ComputerLevelOfName(before.PlayerBName));
 }
 
 void ShowPosition() {

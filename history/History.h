@@ -34,12 +34,14 @@ void PressTableLogged(double x, double y);
 // A fresh log, for a new match or a practice table.
 void StartShotLog(bool practice);
 
-// Who may take a stroke back. Both hooks may be left empty.
+// Who may take a stroke back. Both hooks may be left empty; call
+// HistoryChanged() when what they answer changes.
 struct TakeBackRules {
     // False while take-back is not allowed at all (a network match).
     std::function<bool()> allowed;
-    // Whether the player of that shooter ("A" or "B") is a person. Take-back
-    // goes back to before the last stroke a person played, taking the
+    // Whether the player of that shooter ("A" or "B") is a person; when
+    // empty, player two is the computer when its name is a computer's. Take-
+    // back goes back to before the last stroke a person played, taking the
     // computer's strokes after it along; redo brings them back with it.
     std::function<bool(const std::string& shooter)> isPerson;
 };

@@ -8,6 +8,7 @@
 #include "history/History.h"
 #include "history/Replay.h"
 #include "rules/Scoring.h"
+#include "rules/Seats.h"
 #include "tests/history/HistoryTestSupport.h"
 
 namespace pool {
@@ -131,26 +132,32 @@ TEST_F(TakeBackTest, BallInHandComesBackWithItsCursor) {
 }
 
 TEST_F(TakeBackTest, AgainstTheComputerTheComputersStrokesGoWithThePersons) {
-    // Player B is the computer.
-    SetTakeBackRules({{}, [](const std::string& shooter) { return shooter == "A"; }});
-    ArrangeEndOfRound(1);
-    const Seen start = Look();
-    Strike(90, 6);  // A misses
-    Strike(0, 6);   // the computer misses
-    Strike(180, 6); // A misses
-    Strike(270, 6); // the computer again
-    ASSERT_EQ(game.Shooter, "A");
+    // Player two is the computer: known by its name, or told by the hook.
+    for (const bool byName : {true, false}) {
+        SCOPED_TRACE(byName ? "by name" : "by the hook");
+        test::RackFreshMatch("甲", byName ? kComputerPlayerNames[1] : "乙");
+        StartShotLog(false);
+        SetTakeBackRules(byName ? TakeBackRules{}
+                                : TakeBackRules{{}, [](const std::string& s) { return s == "A"; }});
+        ArrangeEndOfRound(1);
+        const Seen start = Look();
+        Strike(90, 6);  // A misses
+        Strike(0, 6);   // the computer misses
+        Strike(180, 6); // A misses
+        Strike(270, 6); // the computer again
+        ASSERT_EQ(game.Shooter, "A");
 
-    ASSERT_TRUE(TakeBackShot());
-    EXPECT_EQ(game.Shooter, "A");
-    EXPECT_EQ(shotLog.Position(), 2u) << "A's second stroke and the computer's after it";
-    ASSERT_TRUE(TakeBackShot());
-    EXPECT_EQ(Look().snapshot.progress, start.snapshot.progress);
-    EXPECT_FALSE(CanTakeBack());
-    ASSERT_TRUE(RedoShot());
-    ASSERT_TRUE(RedoShot());
-    EXPECT_EQ(game.Shooter, "A") << "redo brings the computer's stroke back with the person's";
-    EXPECT_EQ(shotLog.Position(), 4u);
+        ASSERT_TRUE(TakeBackShot());
+        EXPECT_EQ(game.Shooter, "A");
+        EXPECT_EQ(shotLog.Position(), 2u) << "A's second stroke and the computer's after it";
+        ASSERT_TRUE(TakeBackShot());
+        EXPECT_EQ(Look().snapshot.progress, start.snapshot.progress);
+        EXPECT_FALSE(CanTakeBack());
+        ASSERT_TRUE(RedoShot());
+        ASSERT_TRUE(RedoShot());
+        EXPECT_EQ(game.Shooter, "A") << "redo brings the computer's stroke back with the person's";
+        EXPECT_EQ(shotLog.Position(), 4u);
+    }
 }
 
 TEST_F(TakeBackTest, ANetworkMatchAllowsNone) {
