@@ -76,7 +76,7 @@ sleep 1
 read -r pw ph px py < <(popup) || true
 [ -n "${pw:-}" ] || fail "Alt+B opened no popup"
 import -window root game-menu.png
-item=$(((ph - 6 - 3 * 6) / 4)) # four entries and three separators inside a 3-pixel frame
+item=$(((ph - 6 - 3 * 6) / 6)) # six entries and three separators inside a 3-pixel frame
 [ "$(count game-menu.png $((pw - 33))x$item+$((px + 27))+$((py + 3)) '#004000')" -gt 20 ] ||
     fail "the first entry is not drawn in the menu colour"
 last=$((py + ph - 3 - item))
