@@ -1,31 +1,33 @@
 #include "assets/DeskPictures.h"
 
-#include "assets/Artwork.h"
+#include <string>
+
+#include "assets/EmbeddedPictures.h"
 
 namespace pool {
 
 void LoadDeskPictures(Desk& target) {
     DeskPictures& p = target.pictures;
-    p.background = artwork::Table();
+    p.background = GamePicture("table");
     p.GreenDesk = p.background;
     p.deskcopy = p.background;
-    p.Sonball = artwork::BallSheet();
-    p.blackpicture = artwork::BallMask();
+    p.Sonball = GamePicture("balls");
+    p.blackpicture = GamePicture("mask");
     p.Oldsonball = Surface(416, 26);
-    p.Picture1 = artwork::StrengthBar(true);
-    p.Picture3 = artwork::StrengthBar(false);
+    p.Picture1 = GamePicture("strength-full");
+    p.Picture3 = GamePicture("strength-empty");
     p.Picture2 = p.Picture3;
     for (int d = 0; d < 10; ++d)
-        p.Num[d] = artwork::Digit(d);
+        p.Num[d] = GamePicture("digit" + std::to_string(d));
     for (int face = 0; face < 2; ++face) {
-        const bool pressed = face == kFacePressed;
-        p.H[face] = artwork::PrecisionButton('H', pressed);
-        p.M[face] = artwork::PrecisionButton('M', pressed);
-        p.L[face] = artwork::PrecisionButton('L', pressed);
+        const std::string look = face == kFacePressed ? "-pressed" : "-raised";
+        p.H[face] = GamePicture("H" + look);
+        p.M[face] = GamePicture("M" + look);
+        p.L[face] = GamePicture("L" + look);
     }
-    p.CUR = artwork::PlacementCursor();
-    p.PicCaption = artwork::CaptionPicture();
-    p.PicBorder = artwork::BorderPicture();
+    p.CUR = GamePicture("cursor");
+    p.PicCaption = GamePicture("caption");
+    p.PicBorder = GamePicture("border");
     p.UserPicCaption = Surface(640, 48);
     p.UserPicBorder = Surface(70, 10);
 }
