@@ -8,26 +8,27 @@ namespace pool {
 
 void LoadDeskPictures(Desk& target) {
     DeskPictures& p = target.pictures;
-    p.background = GamePicture("table");
+    // Written in place: the window's pictures keep their memory.
+    LoadGamePicture("table", p.background);
     p.GreenDesk = p.background;
     p.deskcopy = p.background;
-    p.Sonball = GamePicture("balls");
-    p.blackpicture = GamePicture("mask");
+    LoadGamePicture("balls", p.Sonball);
+    LoadGamePicture("mask", p.blackpicture);
     p.Oldsonball = Surface(416, 26);
-    p.Picture1 = GamePicture("strength-full");
-    p.Picture3 = GamePicture("strength-empty");
+    LoadGamePicture("strength-full", p.Picture1);
+    LoadGamePicture("strength-empty", p.Picture3);
     p.Picture2 = p.Picture3;
     for (int d = 0; d < 10; ++d)
-        p.Num[d] = GamePicture("digit" + std::to_string(d));
+        LoadGamePicture("digit" + std::to_string(d), p.Num[d]);
     for (int face = 0; face < 2; ++face) {
         const std::string look = face == kFacePressed ? "-pressed" : "-raised";
-        p.H[face] = GamePicture("H" + look);
-        p.M[face] = GamePicture("M" + look);
-        p.L[face] = GamePicture("L" + look);
+        LoadGamePicture("H" + look, p.H[face]);
+        LoadGamePicture("M" + look, p.M[face]);
+        LoadGamePicture("L" + look, p.L[face]);
     }
-    p.CUR = GamePicture("cursor");
-    p.PicCaption = GamePicture("caption");
-    p.PicBorder = GamePicture("border");
+    LoadGamePicture("cursor", p.CUR);
+    LoadGamePicture("caption", p.PicCaption);
+    LoadGamePicture("border", p.PicBorder);
     p.UserPicCaption = Surface(640, 48);
     p.UserPicBorder = Surface(70, 10);
 }

@@ -26,13 +26,19 @@ std::span<const unsigned char> EmbeddedPictureFile() {
     return {pool_embedded_pictures, pool_embedded_pictures_end};
 }
 
-Surface GamePicture(std::string_view name) {
-    if (std::optional<Surface> embedded = FindPicture(EmbeddedPictureFile(), name))
-        return std::move(*embedded);
+void LoadGamePicture(std::string_view name, Surface& into) {
+    if (ReadPicture(EmbeddedPictureFile(), name, into))
+        return;
+    into = Surface();
     for (const PictureRecipe& recipe : PictureRecipes())
         if (recipe.name == name)
-            return recipe.draw();
-    return Surface();
+            into = recipe.draw();
+}
+
+Surface GamePicture(std::string_view name) {
+    Surface picture;
+    LoadGamePicture(name, picture);
+    return picture;
 }
 
 } // namespace pool

@@ -124,16 +124,25 @@ std::vector<NamedPicture> DrawAllPictures() {
     return all;
 }
 
-std::optional<Surface> FindPicture(std::span<const unsigned char> file, std::string_view wanted) {
-    std::optional<Surface> found;
+bool ReadPicture(std::span<const unsigned char> file, std::string_view wanted, Surface& into) {
+    bool found = false;
     Walk(file, [&](std::string_view name, int width, int height, const unsigned char* words) {
         if (name != wanted)
             return false;
-        found.emplace(width, height);
-        std::memcpy(found->Data(), words, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        if (into.Width() != width || into.Height() != height)
+            into.Resize(width, height);
+        std::memcpy(into.Data(), words, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        found = true;
         return true;
     });
     return found;
+}
+
+std::optional<Surface> FindPicture(std::span<const unsigned char> file, std::string_view wanted) {
+    Surface picture;
+    if (!ReadPicture(file, wanted, picture))
+        return std::nullopt;
+    return picture;
 }
 
 std::optional<std::vector<std::string>> PictureNames(std::span<const unsigned char> file) {

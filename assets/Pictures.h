@@ -43,6 +43,10 @@ std::vector<NamedPicture> DrawAllPictures();
 // One picture from the file; nothing when the file does not hold it or does
 // not read as a picture file.
 std::optional<Surface> FindPicture(std::span<const unsigned char> file, std::string_view name);
+// The same into a surface that may already have the picture's size, whose
+// pixels are then written in place. False (and `into` unchanged) when the
+// file does not hold the picture.
+bool ReadPicture(std::span<const unsigned char> file, std::string_view name, Surface& into);
 // The names in the file, in its order; nothing when it does not read.
 std::optional<std::vector<std::string>> PictureNames(std::span<const unsigned char> file);
 

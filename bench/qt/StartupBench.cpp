@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +52,10 @@ int RunTable(char* program, long long startNs, const char* folder) {
     return app.exec();
 }
 
+// The processor time (user and system) of the last start, in seconds: less
+// moved than the wall time by other work on a busy machine.
+double lastCpuSeconds = 0;
+
 // Starts a program with its arguments after the start time and returns its
 // time to the first frame in seconds, or a negative number when it showed none.
 double TimeStart(const std::string& program, std::vector<std::string> extra) {
@@ -84,7 +89,10 @@ double TimeStart(const std::string& program, std::vector<std::string> extra) {
         if (read(pipeFds[0], buffer, sizeof buffer - 1) > 0)
             seconds = static_cast<double>(std::atoll(buffer)) / 1e9;
         int status = 0;
-        waitpid(pid, &status, 0);
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        lastCpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     close(pipeFds[0]);
     return seconds;
@@ -122,11 +130,13 @@ void BM_StartupTableWindow(benchmark::State& state) {
 }
 
 // The bare window and the table window in turn, so a busy moment of the
-// machine falls on both; the ratio is the median of the pairs' ratios.
+// machine falls on both; the ratio is the median of the pairs' ratios, and
+// cpu_ratio the same for the processor time the two processes used.
 void BM_StartupTableOverBare(benchmark::State& state) {
-    std::vector<double> ratios, bare, table;
+    std::vector<double> ratios, bare, table, cpuRatios;
     for (auto _ : state) {
         const double b = TimeBare();
+        const double bareCpu = lastCpuSeconds;
         const double t = TimeTable();
         if (b <= 0 || t <= 0) {
             state.SkipWithError("no window came up (no X display?)");
@@ -135,6 +145,8 @@ void BM_StartupTableOverBare(benchmark::State& state) {
         bare.push_back(b);
         table.push_back(t);
         ratios.push_back(t / b);
+        if (bareCpu > 0)
+            cpuRatios.push_back(lastCpuSeconds / bareCpu);
         state.SetIterationTime(t);
     }
     const auto median = [](std::vector<double> v) {
@@ -144,6 +156,7 @@ void BM_StartupTableOverBare(benchmark::State& state) {
     state.counters["bare_ms"] = median(bare) * 1e3;
     state.counters["table_ms"] = median(table) * 1e3;
     state.counters["ratio"] = median(ratios);
+    state.counters["cpu_ratio"] = median(cpuRatios);
 }
 
 BENCHMARK(BM_StartupBareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
