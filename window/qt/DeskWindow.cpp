@@ -22,6 +22,7 @@
 #include "progress/PanelModel.h"
 #include "progress/qt/Panel.h"
 #include "rules/Placement.h"
+#include "sound/qt/ShotSound.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
 #include "window/Keyboard.h"
@@ -257,6 +258,9 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
             ShowWaitingAppearanceMessages();
         });
     });
+    // The sound of the shots, switched by its item at the end of the control menu.
+    shotSound_ = std::make_unique<ShotSound>(Action(QStringLiteral("contrltool"))->menu());
+    actions_.insert(QStringLiteral("sound"), shotSound_->MenuItem());
     // The folders of stored matches and skins; a folder that cannot be made
     // does not stop the game.
     CreateGameFolders();
