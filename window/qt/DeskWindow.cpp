@@ -28,6 +28,7 @@
 #include "window/Keyboard.h"
 #include "window/qt/Fonts.h"
 #include "window/qt/KeyInput.h"
+#include "window/qt/KeysBack.h"
 #include "window/qt/QtScreen.h"
 
 namespace pool {
@@ -236,6 +237,8 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
 
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
+    // And the keys come back to it when a dialog or message box closes.
+    HandKeysBackAfterDialogs(this);
 
     SetScreen(screen_.get());
     LoadDeskPictures(desk);
