@@ -5,9 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -427,12 +430,57 @@ FileOutcome LoadProgressBytes(const std::filesystem::path& file, std::string& by
     return FileOutcome::Failed;
 }
 
+bool IsStoreTemporaryName(std::string_view name) {
+    // ".~" + <progress name>.Gsv + "." + <process> + "-" + <attempt> + ".tmp"
+    constexpr std::string_view kStart = ".~", kEnd = ".tmp", kKind = ".Gsv.";
+    if (name.size() <= kStart.size() + kEnd.size() || !name.starts_with(kStart) || !name.ends_with(kEnd))
+        return false;
+    std::string_view middle = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+    const size_t kind = middle.rfind(kKind);
+    if (kind == std::string_view::npos || kind == 0)
+        return false;
+    const std::string_view numbers = middle.substr(kind + kKind.size());
+    const size_t dash = numbers.find('-');
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 10 && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(numbers.substr(0, dash)) &&
+           digits(numbers.substr(dash + 1));
+}
+
+int RemoveStaleStoreFiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return 0;
+    int removed = 0;
+    const time_t now = time(nullptr);
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (!IsStoreTemporaryName(name))
+            continue;
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        // A copy of the game still writing holds the lock; the lock is ours
+        // only once nobody does.
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= kStaleStoreSeconds &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(entry.path().c_str()) == 0)
+            ++removed;
+        close(fd);
+    }
+    return removed;
+}
+
 FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path folder = file.parent_path();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return FileOutcome::NotFound;
-    // A fresh name beside the file that never looks like a progress file.
+    RemoveStaleStoreFiles(folder);
+    // A fresh name beside the file that never looks like a progress file,
+    // locked from the moment it exists until it is gone.
     int fd = -1;
     std::filesystem::path temporary;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -444,6 +492,9 @@ FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_v
     }
     if (fd < 0)
         return FileOutcome::Failed;
+    // Where files cannot be locked the cleaner cannot lock them either, and
+    // leaves them alone.
+    flock(fd, LOCK_EX | LOCK_NB);
     bool ok = true;
     size_t written = 0;
     while (ok && written < bytes.size()) {
@@ -455,11 +506,19 @@ FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_v
             written += static_cast<size_t>(n);
     }
     ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    // Renamed while still open and locked, so no cleaner can take it first.
     ok = ok && std::rename(temporary.c_str(), file.c_str()) == 0;
-    if (!ok) {
+    if (!ok)
         unlink(temporary.c_str());
+    ok = close(fd) == 0 && ok;
+    if (!ok)
         return FileOutcome::Failed;
+    // The rename lives in the folder: sync it too. Some file systems refuse
+    // to sync a folder; the file is in place all the same.
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
     }
     return FileOutcome::Done;
 }

@@ -20,6 +20,7 @@
 #include "platform/Desk.h"
 #include "platform/Files.h"
 #include "progress/PanelModel.h"
+#include "progress/ProgressFile.h"
 #include "progress/qt/Panel.h"
 #include "rules/Placement.h"
 #include "sound/qt/ShotSound.h"
@@ -265,8 +266,10 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     shotSound_ = std::make_unique<ShotSound>(Action(QStringLiteral("contrltool"))->menu());
     actions_.insert(QStringLiteral("sound"), shotSound_->MenuItem());
     // The folders of stored matches and skins; a folder that cannot be made
-    // does not stop the game.
+    // does not stop the game. A store killed on the way may have left its
+    // temporary file behind.
     CreateGameFolders();
+    RemoveStaleStoreFiles(ScoreFolder());
     client_->setFocus();
 
     // The computer plays player two through the same keys and clicks.
