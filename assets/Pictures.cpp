@@ -48,7 +48,6 @@ constexpr PictureRecipe kRecipes[] = {
     {"icon32", [] { return Icon(32); }},
     {"icon48", [] { return Icon(48); }},
     {"icon64", [] { return Icon(64); }},
-    {"icon128", [] { return Icon(128); }},
 };
 
 void PutWord(std::string& out, uint32_t word) {

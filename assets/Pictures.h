@@ -19,12 +19,13 @@ struct PictureRecipe {
     Surface (*draw)();
 };
 
-// Every picture, in the order of the file. The icons ("icon16" .. "icon128")
+// Every picture, in the order of the file. The icons ("icon16" .. "icon64")
 // keep their words as 0xAARRGGBB, alpha included, as artwork::IconArgb gives them.
 std::span<const PictureRecipe> PictureRecipes();
 
-// The sizes of the icon pictures.
-inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128};
+// The sizes of the window icon: the desktop takes larger ones from the
+// installed icon theme.
+inline constexpr int kIconSizes[] = {16, 24, 32, 48, 64};
 std::string IconPictureName(int size);
 
 struct NamedPicture {

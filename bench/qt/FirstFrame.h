@@ -1,13 +1,16 @@
 #pragma once
-// The moment a start-up benchmark's window has shown its first frame.
+// The moment a start-up benchmark's window is on the screen: its first
+// expose has been painted and flushed, and the X server has taken every
+// request up to then (one round trip).
 
 #include <QApplication>
-#include <QTimer>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace pool {
 
@@ -17,8 +20,8 @@ inline long long SteadyNowNs() {
         .count();
 }
 
-// Once `window` has been exposed and painted for the first time, prints the
-// nanoseconds since `startNs` on the steady clock and ends the process.
+// Once `window` has shown its first frame, prints the nanoseconds since
+// `startNs` on the steady clock and ends the process.
 inline void ReportFirstFrame(QWidget* window, long long startNs) {
     class Watch final : public QObject {
       public:
@@ -26,23 +29,25 @@ inline void ReportFirstFrame(QWidget* window, long long startNs) {
             qApp->installEventFilter(this);
         }
         bool eventFilter(QObject* watched, QEvent* event) override {
-            if (!seen_ && event->type() == QEvent::Expose && watched == window_->windowHandle() &&
-                window_->windowHandle()->isExposed()) {
-                seen_ = true;
-                // The expose paints and flushes the window before the loop turns again.
-                QTimer::singleShot(0, [startNs = startNs_] {
-                    std::printf("%lld\n", SteadyNowNs() - startNs);
-                    std::fflush(stdout);
-                    std::_Exit(0);
-                });
+            if (inside_ || event->type() != QEvent::Expose || watched != window_->windowHandle() ||
+                !window_->windowHandle()->isExposed())
+                return false;
+            // The window paints and flushes its first expose right here.
+            inside_ = true;
+            QCoreApplication::sendEvent(watched, event);
+            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+                xcb_connection_t* c = x11->connection();
+                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
             }
-            return false;
+            std::printf("%lld\n", SteadyNowNs() - startNs_);
+            std::fflush(stdout);
+            std::_Exit(0);
         }
 
       private:
         QWidget* window_;
         long long startNs_;
-        bool seen_ = false;
+        bool inside_ = false;
     };
     new Watch(window, startNs);
 }

@@ -138,6 +138,9 @@ void PaintEye(QPainter& p) {
 // ---------------------------------------------------------------- DeskClient
 
 DeskClient::DeskClient(QWidget* parent) : QWidget(parent) {
+    // It paints every pixel of its own, so the frame painted beneath it
+    // leaves its place out.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kWidth, kHeight);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
