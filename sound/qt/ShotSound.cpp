@@ -11,7 +11,7 @@ namespace pool {
 ShotSound::ShotSound(QMenu* controlMenu, QStringList modulePlaces, QObject* parent)
     : QObject(parent), player_(std::move(modulePlaces)) {
     controlMenu->addSeparator();
-    item_ = controlMenu->addAction(QString::fromUtf8(kKeySound));
+    item_ = controlMenu->addAction(QStringLiteral("声音"));
     item_->setObjectName(QStringLiteral("sound"));
     item_->setCheckable(true);
     item_->setChecked(SoundWanted());

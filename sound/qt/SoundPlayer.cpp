@@ -28,8 +28,10 @@ class SoundWorker final : public QObject {
     ~SoundWorker() override { Close(); }
 
     void Open() {
-        if (output_)
+        if (output_) {
+            state_->store(SoundPlayer::State::Playing);
             return;
+        }
         if (!open_ && !Load()) {
             state_->store(SoundPlayer::State::Silent);
             return;
