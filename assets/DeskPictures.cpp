@@ -1,31 +1,34 @@
 #include "assets/DeskPictures.h"
 
-#include "assets/Artwork.h"
+#include <string>
+
+#include "assets/EmbeddedPictures.h"
 
 namespace pool {
 
 void LoadDeskPictures(Desk& target) {
     DeskPictures& p = target.pictures;
-    p.background = artwork::Table();
+    // Written in place: the window's pictures keep their memory.
+    LoadGamePicture("table", p.background);
     p.GreenDesk = p.background;
     p.deskcopy = p.background;
-    p.Sonball = artwork::BallSheet();
-    p.blackpicture = artwork::BallMask();
+    LoadGamePicture("balls", p.Sonball);
+    LoadGamePicture("mask", p.blackpicture);
     p.Oldsonball = Surface(416, 26);
-    p.Picture1 = artwork::StrengthBar(true);
-    p.Picture3 = artwork::StrengthBar(false);
+    LoadGamePicture("strength-full", p.Picture1);
+    LoadGamePicture("strength-empty", p.Picture3);
     p.Picture2 = p.Picture3;
     for (int d = 0; d < 10; ++d)
-        p.Num[d] = artwork::Digit(d);
+        LoadGamePicture("digit" + std::to_string(d), p.Num[d]);
     for (int face = 0; face < 2; ++face) {
-        const bool pressed = face == kFacePressed;
-        p.H[face] = artwork::PrecisionButton('H', pressed);
-        p.M[face] = artwork::PrecisionButton('M', pressed);
-        p.L[face] = artwork::PrecisionButton('L', pressed);
+        const std::string look = face == kFacePressed ? "-pressed" : "-raised";
+        LoadGamePicture("H" + look, p.H[face]);
+        LoadGamePicture("M" + look, p.M[face]);
+        LoadGamePicture("L" + look, p.L[face]);
     }
-    p.CUR = artwork::PlacementCursor();
-    p.PicCaption = artwork::CaptionPicture();
-    p.PicBorder = artwork::BorderPicture();
+    LoadGamePicture("cursor", p.CUR);
+    LoadGamePicture("caption", p.PicCaption);
+    LoadGamePicture("border", p.PicBorder);
     p.UserPicCaption = Surface(640, 48);
     p.UserPicBorder = Surface(70, 10);
 }

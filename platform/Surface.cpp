@@ -4,11 +4,59 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 
 namespace pool {
 
 namespace {
+
 constexpr uint32_t kOpaque = 0xFF000000u;
+
+// Pictures from half a megabyte on get memory of their own in whole large
+// pages (2 MB on x86-64), asked to be backed by large pages. The sanitizers
+// keep every picture in the allocator they watch.
+constexpr size_t kLargePage = size_t{2} << 20;
+constexpr size_t kLargePicture = size_t{512} << 10;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLargePages = false;
+#else
+constexpr bool kLargePages = true;
+#endif
+
+size_t InLargePages(size_t bytes) {
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+
+} // namespace
+
+void* AllocatePixels(size_t bytes) {
+    if (kLargePages && bytes >= kLargePicture) {
+        // Map one large page more than needed and keep the aligned part.
+        const size_t length = InLargePages(bytes);
+        void* mapped =
+            mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (start + kLargePage - 1) & ~(kLargePage - 1);
+        if (aligned > start)
+            munmap(mapped, aligned - start);
+        if (const size_t tail = start + kLargePage - aligned)
+            munmap(reinterpret_cast<void*>(aligned + length), tail);
+        madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+        return reinterpret_cast<void*>(aligned);
+    }
+    if (void* p = std::malloc(bytes > 0 ? bytes : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void FreePixels(void* pixels, size_t bytes) noexcept {
+    if (kLargePages && bytes >= kLargePicture)
+        munmap(pixels, InLargePages(bytes));
+    else
+        std::free(pixels);
 }
 
 Surface::Surface(int width, int height, uint32_t fill) {

@@ -2,10 +2,26 @@
 // Picture surfaces and the two drawing operations of the table: rectangle
 // copies with three raster operations, and one-pixel lines.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace pool {
+
+// Memory for the pixels of pictures. A picture of the table's size takes a
+// few hundred pages; where the system backs it with one large page instead,
+// opening the window costs a few page faults rather than thousands.
+void* AllocatePixels(size_t bytes);
+void FreePixels(void* pixels, size_t bytes) noexcept;
+
+template <class T> struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U> PixelAllocator(const PixelAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
+    template <class U> bool operator==(const PixelAllocator<U>&) const { return true; }
+};
 
 // A colour as the game stores it: red + 256 * green + 65536 * blue.
 using ColorRef = uint32_t;
@@ -44,7 +60,7 @@ class Surface {
   private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t, PixelAllocator<uint32_t>> pixels_;
 };
 
 // Copies a w x h rectangle of src at (sx, sy) onto dst at (x, y), clipped to

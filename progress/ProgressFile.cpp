@@ -5,9 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -427,6 +430,51 @@ FileOutcome LoadProgressBytes(const std::filesystem::path& file, std::string& by
     return FileOutcome::Failed;
 }
 
+bool IsStoreTemporaryName(std::string_view name) {
+    // ".~" + <progress name>.Gsv (or .Gsl, its shot log) + "." + <process> + "-" + <attempt> + ".tmp"
+    constexpr std::string_view kStart = ".~", kEnd = ".tmp";
+    if (name.size() <= kStart.size() + kEnd.size() || !name.starts_with(kStart) || !name.ends_with(kEnd))
+        return false;
+    std::string_view middle = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+    size_t kind = std::string_view::npos;
+    for (std::string_view k : {std::string_view(".Gsv."), std::string_view(".Gsl.")})
+        kind = std::min(kind, middle.rfind(k) == std::string_view::npos ? kind : middle.rfind(k));
+    if (kind == std::string_view::npos || kind == 0)
+        return false;
+    const std::string_view numbers = middle.substr(kind + 5);
+    const size_t dash = numbers.find('-');
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 10 && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string_view::npos && digits(numbers.substr(0, dash)) &&
+           digits(numbers.substr(dash + 1));
+}
+
+int RemoveStaleStoreFiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return 0;
+    int removed = 0;
+    const time_t now = time(nullptr);
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (!IsStoreTemporaryName(name))
+            continue;
+        const int fd = open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        // A copy of the game still writing holds the lock; the lock is ours
+        // only once nobody does.
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime >= kStaleStoreSeconds &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(entry.path().c_str()) == 0)
+            ++removed;
+        close(fd);
+    }
+    return removed;
+}
+
 namespace {
 
 // Writes the bytes to a fresh file beside `file` that never looks like a
@@ -437,6 +485,7 @@ FileOutcome WriteBeside(const std::filesystem::path& file, std::string_view byte
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return FileOutcome::NotFound;
+    RemoveStaleStoreFiles(folder);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = folder / (".~" + file.filename().string() + "." + std::to_string(getpid()) + "-" +
@@ -447,6 +496,10 @@ FileOutcome WriteBeside(const std::filesystem::path& file, std::string_view byte
     }
     if (fd < 0)
         return FileOutcome::Failed;
+    // Locked while it is written. A cleaner takes only files older than a
+    // store takes and that nobody holds locked; where files cannot be locked
+    // it cannot lock them either, and leaves them alone.
+    flock(fd, LOCK_EX | LOCK_NB);
     bool ok = true;
     size_t written = 0;
     while (ok && written < bytes.size()) {
@@ -466,6 +519,17 @@ FileOutcome WriteBeside(const std::filesystem::path& file, std::string_view byte
     return FileOutcome::Done;
 }
 
+// The renames live in the folder: sync it too, so that a power cut cannot
+// undo a store. Some file systems refuse to sync a folder; the files are in
+// place all the same.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
 } // namespace
 
 FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_view bytes) {
@@ -477,6 +541,7 @@ FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_v
         unlink(temporary.c_str());
         return FileOutcome::Failed;
     }
+    SyncFolder(file.parent_path());
     return FileOutcome::Done;
 }
 
@@ -507,6 +572,7 @@ FileOutcome ReplaceProgressFiles(const std::filesystem::path& file, std::string_
             unlink(companionTemporary.c_str());
         unlink(companionFile.c_str());
     }
+    SyncFolder(file.parent_path());
     return FileOutcome::Done;
 }
 

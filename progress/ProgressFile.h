@@ -104,7 +104,10 @@ enum class FileOutcome { Done, NotFound, Failed };
 FileOutcome LoadProgressBytes(const std::filesystem::path& file, std::string& bytes);
 
 // Writes the bytes to a fresh file in the same folder and renames it over
-// `file` only when every byte is on disk; a failure leaves `file` as it was.
+// `file` only when every byte is on disk, then syncs the folder so that the
+// new name survives a power cut; a failure leaves `file` as it was. The
+// fresh file (".~<name>.<process>-<attempt>.tmp", hidden) is locked while
+// it is written, and stale ones in the folder are removed first.
 FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Replaces a progress file and its companion file together. Both are written
@@ -116,5 +119,15 @@ FileOutcome ReplaceProgressFile(const std::filesystem::path& file, std::string_v
 FileOutcome ReplaceProgressFiles(const std::filesystem::path& file, std::string_view bytes,
                                  const std::filesystem::path& companionFile,
                                  const std::optional<std::string>& companionBytes);
+
+// A store killed at the wrong moment leaves its hidden temporary file behind.
+// Removes those in `folder`: only names of our own making, only files no
+// running copy of the game holds locked, and only once a minute old (a
+// copy of the game writing one without a lock has long finished by then).
+// Returns how many went.
+inline constexpr int kStaleStoreSeconds = 60;
+int RemoveStaleStoreFiles(const std::filesystem::path& folder);
+// Whether a file name is one of those temporary files.
+bool IsStoreTemporaryName(std::string_view name);
 
 } // namespace pool

@@ -110,15 +110,46 @@ void FinishShot() {
     TheScreen().Repaint(RepaintArea::Table);
 }
 
+namespace {
+ShotListener* shotListener = nullptr;
+}
+
+void SetShotListener(ShotListener* listener) {
+    shotListener = listener;
+}
+
+ShotListener* CurrentShotListener() {
+    return shotListener;
+}
+
 ShotResult PlayShot(ShotEvents* events) {
+    ShotListener* const listener = shotListener;
+    if (listener)
+        listener->ShotStruck(game.BallSpeed[0]);
     BeginShot();
     TableState table = TableFromGame(game);
     ShotResult result;
     std::vector<Drop> drops;
+    // With a listener the events are gathered step by step and handed on.
+    ShotEvents stepEvents;
+    ShotEvents* const gather = listener ? &stepEvents : events;
     int steps = 0;
     while (AnyBallRolling(table)) {
-        DrawnStep(table, steps, drops, events);
+        if (listener) {
+            stepEvents.contacts.clear();
+            stepEvents.rebounds.clear();
+        }
+        DrawnStep(table, steps, drops, gather);
         result.drops.insert(result.drops.end(), drops.begin(), drops.end());
+        if (listener) {
+            if (events) {
+                events->contacts.insert(events->contacts.end(), stepEvents.contacts.begin(),
+                                        stepEvents.contacts.end());
+                events->rebounds.insert(events->rebounds.end(), stepEvents.rebounds.begin(),
+                                        stepEvents.rebounds.end());
+            }
+            listener->ShotStepped(steps, stepEvents, drops);
+        }
         TheScreen().Repaint(RepaintArea::Table);
         TheScreen().WaitForNextStep();
         TheScreen().PassEvents();

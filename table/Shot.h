@@ -17,6 +17,21 @@ namespace pool {
 // what the balls did. Returns the balls that dropped and the steps played.
 ShotResult PlayShot(ShotEvents* events = nullptr);
 
+// Hears a drawn shot while it plays (the sound): the stroke as the shot
+// begins, then each step with what the balls did in it, right after the step
+// is drawn and before it is shown. It must not change the game or take long;
+// a shot with a listener ends on the same numbers and keeps the same pace.
+class ShotListener {
+  public:
+    virtual ~ShotListener() = default;
+    virtual void ShotStruck(double cueSpeed) = 0;
+    // `events` holds this step's contacts and rebounds only.
+    virtual void ShotStepped(int step, const ShotEvents& events, const std::vector<Drop>& drops) = 0;
+};
+// The listener of every drawn shot from now on; nullptr for none.
+void SetShotListener(ShotListener* listener);
+ShotListener* CurrentShotListener();
+
 // The pieces of PlayShot, in the order it runs them.
 void BeginShot();      // empty table on screen, flags, the cue ball's velocity
 bool AnyBallRolling(); // some BallSpeed above 0

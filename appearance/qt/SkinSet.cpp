@@ -12,6 +12,7 @@
 #include "appearance/Ini.h"
 #include "appearance/NeoCaption.h"
 #include "appearance/qt/Waiting.h"
+#include "platform/qt/DialogKeys.h"
 
 namespace pool {
 
@@ -149,6 +150,7 @@ SkinSet::SkinSet(NcWindow* table, QWidget* tableWidget, Waiting* waiting)
     });
     connect(command4_, &QPushButton::clicked, this, &QWidget::close);
     connect(command3_, &QPushButton::clicked, this, &SkinSet::Apply);
+    GiveDialogKeys(this, command3_, command4_);
 }
 
 QString SkinSet::Caption() {

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "help/Links.h"
+#include "platform/qt/DialogKeys.h"
 
 namespace pool {
 
@@ -172,6 +173,7 @@ HelpMe::HelpMe(QWidget* owner) : QWidget(owner) {
     command1_->setObjectName(QStringLiteral("Command1"));
     command1_->setGeometry(202, 288, 68, 25);
     connect(command1_, &QPushButton::clicked, this, &QWidget::close);
+    GiveDialogKeys(this, command1_, command1_);
 
     // The whole panel outside the two links, the labels, the logo and the
     // button included, puts the links back to rest.

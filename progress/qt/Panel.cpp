@@ -7,6 +7,7 @@
 #include <QValidator>
 #include <QWindow>
 
+#include "platform/qt/DialogKeys.h"
 #include "rules/Seats.h"
 
 namespace pool {
@@ -135,6 +136,9 @@ Panel::Panel(QWidget* owner)
         model_.Command3();
         Refresh();
     });
+
+    // Enter in a name box (or anywhere but another button) presses 确定, Esc 取消.
+    GiveDialogKeys(this, command1_, command2_);
 
     FitOuterSize();
     Refresh();

@@ -106,3 +106,30 @@ TEST(Lines, OnePixelWideWithBothEnds) {
 
 } // namespace
 } // namespace pool
+
+namespace pool {
+namespace {
+
+// Pictures from half a megabyte on live in memory of their own: copies,
+// moves and new sizes on either side of that line keep every pixel.
+TEST(SurfaceMemory, PicturesOnBothSidesOfTheLargeLineKeepTheirPixels) {
+    const struct {
+        int width, height;
+    } sizes[] = {{10, 10}, {362, 362}, {363, 363}, {772, 415}, {1100, 1100}};
+    for (const auto& from : sizes)
+        for (const auto& to : sizes) {
+            Surface a(from.width, from.height, 0x102030);
+            a.SetPixel(from.width - 1, from.height - 1, 0xABCDEF);
+            Surface copy = a;
+            EXPECT_EQ(copy, a);
+            Surface moved = std::move(copy);
+            EXPECT_EQ(moved.Pixel(from.width - 1, from.height - 1), 0xABCDEFu);
+            moved.Resize(to.width, to.height, 0x445566);
+            EXPECT_EQ(moved.Pixel(to.width - 1, to.height - 1), 0x445566u);
+            moved = a;
+            EXPECT_EQ(moved, a);
+        }
+}
+
+} // namespace
+} // namespace pool

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <locale>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -398,6 +401,74 @@ TEST(ProgressFileWriteTest, ReadsOnlyRegularFilesAndNeverWaitsForOne) {
     std::filesystem::create_symlink(ScoreFolder() / "real.Gsv", ScoreFolder() / "link.Gsv");
     ASSERT_EQ(LoadProgressBytes(ScoreFolder() / "link.Gsv", bytes), FileOutcome::Done);
     EXPECT_EQ(bytes, good);
+}
+
+} // namespace
+} // namespace pool
+
+namespace pool {
+namespace {
+
+// Stale temporary files of a killed store go at start-up and at the next
+// store; a file some running copy is still writing (it holds the lock), a
+// fresh one, and anything not of our naming stay.
+class StaleStoreFiles : public ::testing::Test {
+  protected:
+    std::filesystem::path Make(const std::string& name, int ageSeconds) {
+        const std::filesystem::path path = ScoreFolder() / name;
+        test::WriteBytes(path, "half a match");
+        const timespec times[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+        utimensat(AT_FDCWD, path.c_str(), times, 0);
+        return path;
+    }
+    test::TempProgramFolder folder;
+};
+
+TEST_F(StaleStoreFiles, OnlyOldUnlockedFilesOfOurNamingGo) {
+    const auto stale = Make(".~周末.Gsv.4242-0.tmp", 3600);
+    const auto stale2 = Make(".~a.b.Gsv.17-99.tmp", kStaleStoreSeconds);
+    const auto fresh = Make(".~new.Gsv.4243-0.tmp", 2);
+    const auto busy = Make(".~busy.Gsv.4244-1.tmp", 3600);
+    const std::vector<std::filesystem::path> others = {
+        Make("match.Gsv", 3600),       Make(".~notes.tmp", 3600),     Make(".~a.Gsv.12-0.tmp.bak", 3600),
+        Make(".~a.Gsv.x-0.tmp", 3600), Make(".~.Gsv.1-0.tmp", 3600),  Make("~a.Gsv.1-0.tmp", 3600),
+        Make(".~a.Gsv.1-.tmp", 3600),  Make(".~a.Txt.1-0.tmp", 3600),
+    };
+    std::filesystem::create_directory(ScoreFolder() / ".~dir.Gsv.1-0.tmp");
+    // A running copy of the game writing `busy` holds its lock.
+    const int writer = open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_EQ(RemoveStaleStoreFiles(ScoreFolder()), 2);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(std::filesystem::exists(stale2));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(busy));
+    for (const auto& other : others)
+        EXPECT_TRUE(std::filesystem::exists(other)) << other;
+    EXPECT_TRUE(std::filesystem::is_directory(ScoreFolder() / ".~dir.Gsv.1-0.tmp"));
+
+    // Once the writer has gone, the next store takes its leftover with it.
+    close(writer);
+    ASSERT_EQ(ReplaceProgressFile(ScoreFolder() / "next.Gsv", "stored"), FileOutcome::Done);
+    EXPECT_FALSE(std::filesystem::exists(busy));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_EQ(test::ReadBytes(ScoreFolder() / "next.Gsv"), "stored");
+    // The store itself leaves no temporary file.
+    int temporaries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ScoreFolder()))
+        temporaries += IsStoreTemporaryName(entry.path().filename().string());
+    EXPECT_EQ(temporaries, 2); // `fresh` and the directory
+    EXPECT_EQ(RemoveStaleStoreFiles(folder.Path() / "missing"), 0);
+}
+
+TEST(StoreTemporaryNames, AreTheNamesTheStoreMakes) {
+    EXPECT_TRUE(IsStoreTemporaryName(".~周末.Gsv.123-0.tmp"));
+    EXPECT_TRUE(IsStoreTemporaryName(".~x.Gsv.1-99.tmp"));
+    for (const char* other : {"x.Gsv", ".~x.Gsv.tmp", ".~x.Gsv.1.tmp", ".~x.Gsv.-1.tmp", ".~x.Gsv.1-2.tmpx",
+                              ".x.Gsv.1-2.tmp", ".~x.gsv.1-2.tmp", ".~x.Gsv.1-2-3.tmp", ""})
+        EXPECT_FALSE(IsStoreTemporaryName(other)) << other;
 }
 
 } // namespace

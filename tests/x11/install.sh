@@ -21,6 +21,7 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || fail "cmake --install failed"
 [ -x "$prefix/bin/deskpool" ] || fail "no bin/deskpool"
+[ -n "$(find "$prefix/lib" -path '*/deskpool/libdeskpool_sound.so' 2>/dev/null)" ] || fail "no sound module in lib"
 entry="$prefix/share/applications/deskpool.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
 grep -qx 'Name\[zh_CN\]=蓝鲸碧波—桌面台球' "$entry" || fail "desktop entry lacks the Chinese name"
@@ -86,6 +87,13 @@ shot() { import -window "$window" "$scratch/$1-window.png" && convert "$scratch/
 
 start first
 [ -d "$data/Score" ] && [ -d "$data/Skin" ] || fail "Score and Skin are not in the data folder $data"
+# The installed copy finds its sound output module (and, without a sound
+# server here, plays silently).
+for _ in $(seq 1 30); do
+    grep -q 'deskpool/libdeskpool_sound.so' "/proc/$pid/maps" && break
+    sleep 0.1
+done
+grep -q 'deskpool/libdeskpool_sound.so' "/proc/$pid/maps" || fail "the installed copy did not load its sound module"
 ls "$prefix/bin" | grep -qvx deskpool && fail "the game wrote into its program folder: $(ls "$prefix/bin")"
 
 dialog ctrl+n '新游戏-请输入双方用户名'
@@ -127,5 +135,7 @@ for path in ./usr/bin/deskpool ./usr/share/applications/deskpool.desktop \
     ./usr/share/icons/hicolor/48x48/apps/deskpool.png; do
     grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
+grep -q "/deskpool/libdeskpool_sound.so\$" <<<"$contents" || fail "the package lacks the sound module"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "the package does not depend on Qt"
+dpkg-deb -f "$deb" Depends | grep -q libqt6multimedia6 || fail "the package does not depend on Qt Multimedia"
 echo "install: package $(basename "$deb") holds the game, its desktop entry and icons"

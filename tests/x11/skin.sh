@@ -9,6 +9,9 @@
 # message.
 #   bash skin.sh <path-to-deskpool> <scratch-dir>
 set -euo pipefail
+# The copies of the game show real windows in the X server below, whatever
+# platform the caller's environment names.
+unset QT_QPA_PLATFORM
 deskpool=$(readlink -f "$1")
 scratch=$2
 tool="$(dirname "$deskpool")/tools/skin_from_png"

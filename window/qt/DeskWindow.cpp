@@ -22,12 +22,16 @@
 #include "platform/Desk.h"
 #include "platform/Files.h"
 #include "progress/PanelModel.h"
+#include "progress/ProgressFile.h"
 #include "progress/qt/Panel.h"
+#include "rules/Placement.h"
+#include "sound/qt/ShotSound.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
 #include "window/Keyboard.h"
 #include "window/qt/Fonts.h"
 #include "window/qt/KeyInput.h"
+#include "window/qt/KeysBack.h"
 #include "window/qt/QtScreen.h"
 
 namespace pool {
@@ -136,6 +140,9 @@ void PaintEye(QPainter& p) {
 // ---------------------------------------------------------------- DeskClient
 
 DeskClient::DeskClient(QWidget* parent) : QWidget(parent) {
+    // It paints every pixel of its own, so the frame painted beneath it
+    // leaves its place out.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kWidth, kHeight);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -248,6 +255,8 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
 
     // Key preview: the window sees every key before the focused control.
     qApp->installEventFilter(this);
+    // And the keys come back to it when a dialog or message box closes.
+    HandKeysBackAfterDialogs(this);
 
     SetScreen(screen_.get());
     LoadDeskPictures(desk);
@@ -270,9 +279,14 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
             ShowWaitingAppearanceMessages();
         });
     });
+    // The sound of the shots, switched by its item at the end of the control menu.
+    shotSound_ = std::make_unique<ShotSound>(Action(QStringLiteral("contrltool"))->menu());
+    actions_.insert(QStringLiteral("sound"), shotSound_->MenuItem());
     // The folders of stored matches and skins; a folder that cannot be made
-    // does not stop the game.
+    // does not stop the game. A store killed on the way may have left its
+    // temporary file behind.
     CreateGameFolders();
+    RemoveStaleStoreFiles(ScoreFolder());
     client_->setFocus();
 
     // The computer plays player two through the same keys and clicks.

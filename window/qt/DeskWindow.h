@@ -18,6 +18,7 @@ class QtScreen;
 class DeskClient;
 class QtNcWindow;
 class ComputerPlayer;
+class ShotSound;
 
 class DeskWindow : public QWidget {
     Q_OBJECT
@@ -83,6 +84,7 @@ class DeskWindow : public QWidget {
     bool closeAfterShot_ = false;
     ComputerPlayer* computer_ = nullptr;
     std::unique_ptr<QtNcWindow> ncWindow_;
+    std::unique_ptr<ShotSound> shotSound_;
 };
 
 // The client area: paints the table, the panel and the status bar from the

@@ -3,18 +3,20 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "assets/Artwork.h"
+#include "assets/EmbeddedPictures.h"
+#include "assets/Pictures.h"
 
 namespace pool {
 
 QIcon GameIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128}) {
-        const std::vector<uint32_t> argb = artwork::IconArgb(size);
-        QImage image(size, size, QImage::Format_ARGB32);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x)
-                image.setPixel(x, y, argb[static_cast<size_t>(y) * size + x]);
+    for (int size : kIconSizes) {
+        const Surface argb = GamePicture(IconPictureName(size));
+        // The words are 0xAARRGGBB, as an ARGB32 image keeps them; the copy
+        // owns its pixels once the surface is gone.
+        const QImage image = QImage(reinterpret_cast<const uchar*>(argb.Data()), argb.Width(), argb.Height(),
+                                    argb.BytesPerLine(), QImage::Format_ARGB32)
+                                 .copy();
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;

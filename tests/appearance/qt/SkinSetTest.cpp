@@ -316,5 +316,24 @@ TEST(WaitingTest, IsASmallNoticeWithoutTitleBarAboveOtherWindows) {
     EXPECT_EQ(waiting.findChild<QLabel*>()->text(), QStringLiteral("正在载入 SKIN 的相关信息，请稍侯……"));
 }
 
+TEST_F(SkinSetTest, EnterInAFontBoxIsOkAndEscIsCancel) {
+    WriteIni(kCustomFile);
+    Open();
+    dialog->CaptionSizeBox()->setFocus();
+    dialog->CaptionSizeBox()->setEditText(QStringLiteral("12"));
+    QTest::keyClick(dialog->CaptionSizeBox(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(IniBytes(), Gbk(kCustomFile));
+
+    Open();
+    dialog->CaptionSizeBox()->setFocus();
+    dialog->CaptionSizeBox()->setEditText(QStringLiteral("12"));
+    QTest::keyClick(dialog->CaptionSizeBox(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(ReadAppearanceChoice().captionFontSize, 12);
+}
+
 } // namespace
 } // namespace pool

@@ -197,6 +197,17 @@ TEST(DeskWindowHelpTest, MenuItemsOpenTheAboutWindowAndTheWebPage) {
     EXPECT_EQ(desk.findChildren<HelpMe*>().size(), 1);
 }
 
+TEST_F(AboutWindowTest, EnterAndEscCloseIt) {
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        window = ShowAboutWindow(nullptr);
+        QPointer<HelpMe> shown = window;
+        QTest::keyClick(window, key);
+        EXPECT_FALSE(shown && shown->isVisible()) << key;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    window = ShowAboutWindow(nullptr);
+}
+
 } // namespace
 } // namespace pool
 

@@ -214,5 +214,45 @@ TEST_F(PanelWidgetTest, NewMatchFromTheDialogRacksAndCloses) {
     EXPECT_EQ(game.PlayerBName, "晨光灰鹦鹉");
 }
 
+// Enter in a name box presses 确定; a focused button is pressed by Enter
+// itself; Esc is 取消 from anywhere.
+TEST_F(PanelWidgetTest, EnterPressesOkEscCancelsFromAnyBox) {
+    OpenPanel(nullptr, kPanelNewMatch);
+    Panel* panel = OpenedPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->Text2()->setFocus();
+    QTest::keyClick(panel->Text2(), Qt::Key_Escape);
+    EXPECT_EQ(OpenedPanel(), nullptr);
+    EXPECT_EQ(game.RoundNo, 0);
+    QApplication::processEvents();
+
+    OpenPanel(nullptr, kPanelNewMatch);
+    panel = OpenedPanel();
+    panel->Command2()->setFocus();
+    QTest::keyClick(panel->Command2(), Qt::Key_Return);
+    EXPECT_EQ(OpenedPanel(), nullptr) << "Enter on 取消 cancels";
+    EXPECT_EQ(game.RoundNo, 0);
+    QApplication::processEvents();
+
+    OpenPanel(nullptr, kPanelNewMatch);
+    panel = OpenedPanel();
+    panel->Text1()->setFocus();
+    panel->Text1()->setText(QStringLiteral("阿强"));
+    QTest::keyClick(panel->Text1(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(OpenedPanel(), nullptr);
+    EXPECT_EQ(game.RoundNo, 1);
+    EXPECT_EQ(game.PlayerAName, "阿强");
+    QApplication::processEvents();
+
+    // Storing: Enter in the progress name stores under it.
+    OpenPanel(nullptr, kPanelStore);
+    panel = OpenedPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->Text3()->setText(QStringLiteral("周末"));
+    QTest::keyClick(panel->Text3(), Qt::Key_Return);
+    EXPECT_EQ(OpenedPanel(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(ScoreFolder() / "周末.Gsv"));
+}
+
 } // namespace
 } // namespace pool
