@@ -1,5 +1,13 @@
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "network/Invitation.h"
+#include "network/qt/NetworkPlay.h"
 
 #include "platform/Files.h"
 #include "window/qt/DeskWindow.h"
@@ -19,7 +27,20 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(pool::ProgramFolder(), error);
 
+    // Network play from a desktop shortcut or a script: --host or --join.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    const pool::net::CommandLine line = pool::net::ParseCommandLine(arguments);
+    if (!line.error.empty()) {
+        const std::string text = line.error + "\n\n" + pool::net::kCommandLineUsage;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        QMessageBox::warning(nullptr, QStringLiteral("蓝鲸碧波—桌面台球"), QString::fromStdString(text));
+        return 2;
+    }
+
     pool::DeskWindow window;
     window.show();
+    QTimer::singleShot(0, &window, [line] { pool::StartNetworkFromCommandLine(line); });
     return app.exec();
 }
