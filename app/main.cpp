@@ -15,6 +15,9 @@
 #include "window/qt/GameIcon.h"
 
 int main(int argc, char** argv) {
+    // The game's own arguments, read before the window system takes its own
+    // (it would take --name for itself).
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("deskpool"));
     pool::InstallFonts();
@@ -28,9 +31,6 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(pool::ProgramFolder(), error);
 
     // Network play from a desktop shortcut or a script: --host or --join.
-    std::vector<std::string> arguments;
-    for (const QString& argument : QCoreApplication::arguments().mid(1))
-        arguments.push_back(argument.toStdString());
     const pool::net::CommandLine line = pool::net::ParseCommandLine(arguments);
     if (!line.error.empty()) {
         const std::string text = line.error + "\n\n" + pool::net::kCommandLineUsage;
