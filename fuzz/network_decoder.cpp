@@ -21,7 +21,8 @@ void CheckBody(const std::string& body) {
     }
     const pool::net::Message& message = *decoded.message;
     // Another version's greeting is read no further than its version.
-    if (const auto* hello = std::get_if<pool::net::Hello>(&message); hello && hello->version != pool::net::kProtocolVersion)
+    if (const auto* hello = std::get_if<pool::net::Hello>(&message);
+        hello && hello->version != pool::net::kProtocolVersion)
         return;
     if (const auto* welcome = std::get_if<pool::net::Welcome>(&message);
         welcome && welcome->version != pool::net::kProtocolVersion)

@@ -147,6 +147,8 @@ class Session {
     // Handshake done and not ended.
     bool Running() const { return started_ && !Ended(); }
     bool Ended() const { return state_ == State::Ended; }
+    // Both tables agree on the last shot and the next may be played.
+    bool Agreed() const { return state_ == State::Agreed; }
     // Whether this machine takes the keys and clicks now.
     bool LocalPlayerAtTable() const;
     // Why a new match or a load may not happen here now; empty when it may.

@@ -288,25 +288,25 @@ void NetworkPeer::Started() {
 void NetworkPeer::Ended(const Ending& ending) {
     tick_.stop();
     CloseSocket(true);
+    const bool greetingHere = session_ && session_->GetRole() == Role::Host && !ending.wasPlaying;
     resyncs_ += session_ ? session_->Resyncs() : 0;
     // The session goes once the tasks it posted have run.
     if (session_) {
         Session* ended = session_.release();
         QTimer::singleShot(0, this, [ended] { delete ended; });
     }
-    switch (ending.reason) {
-    case EndReason::RefusedGuest:
-        // The host goes on waiting; a refusal is news in its waiting notice.
-        if (!ending.notice.empty())
-            emit hostingNote(QString::fromStdString(ending.notice));
-        return;
-    case EndReason::CodesUsedUp:
+    if (ending.reason == EndReason::CodesUsedUp) {
         StopListening();
         Notify(ending.notice);
         emit waitingOver();
         return;
-    default:
-        break;
+    }
+    if (greetingHere && Hosting()) {
+        // Whoever knocked and was turned away, the host goes on waiting; the
+        // refusal is news in its waiting notice.
+        if (!ending.notice.empty())
+            emit hostingNote(QString::fromStdString(ending.notice));
+        return;
     }
     if (!ending.notice.empty())
         Notify(ending.notice);
