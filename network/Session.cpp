@@ -344,6 +344,14 @@ void Session::OnAim(const Aim& m) {
         OutOfTurn("瞄准");
         return;
     }
+    aimsReceivedMs_.push_back(nowMs_);
+    if (aimsReceivedMs_.size() > kMaxAimsPerSecond) {
+        aimsReceivedMs_.pop_front();
+        if (nowMs_ - aimsReceivedMs_.front() < 1000) {
+            Fault("瞄准消息太频繁");
+            return;
+        }
+    }
     table_.ShowAim(m);
 }
 

@@ -20,6 +20,7 @@
 // and the time, and sends what the listener is given.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,8 @@ inline constexpr int64_t kHeartbeatMs = 2000;
 inline constexpr int64_t kSilenceLimitMs = 10000;
 // The other machine sees the aim at most this often.
 inline constexpr int64_t kAimIntervalMs = 50;
+// More aims than this in a second, late ones bunched up included, are a flood.
+inline constexpr size_t kMaxAimsPerSecond = 40;
 
 // What a session needs from the match it plays: the program-wide match in
 // the game, a stand-in in tests.
@@ -206,7 +209,8 @@ class Session {
     int64_t lastAimSentMs_ = -kAimIntervalMs;
     int64_t nowMs_ = 0;
     bool aimWaiting_ = false;
-    bool aimTurned_ = false; // an arrow key turned the aim since the last aim sent
+    std::deque<int64_t> aimsReceivedMs_; // the times of the last aims that arrived
+    bool aimTurned_ = false;             // an arrow key turned the aim since the last aim sent
     // Lets a posted stroke know whether the session is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -312,6 +312,20 @@ TEST_F(SessionTest, TheAimTurnsOnTheOtherTableAtMostTwentyTimesASecond) {
     EXPECT_EQ(guest.SentOf(MessageType::Aim), 0);
 }
 
+TEST_F(SessionTest, AFloodOfAimsClosesTheConnection) {
+    Open();
+    for (size_t i = 0; i < kMaxAimsPerSecond; ++i) {
+        now += 10;
+        Inject(guest, Aim{1, 5, 3, 360, 0, true, true});
+    }
+    EXPECT_TRUE(guest.endings.empty());
+    now += 10;
+    Inject(guest, Aim{1, 5, 3, 360, 0, true, true});
+    ASSERT_EQ(guest.endings.size(), 1u);
+    EXPECT_EQ(guest.endings[0].reason, EndReason::Fault);
+    EXPECT_EQ(guest.table.shownAims.size(), kMaxAimsPerSecond);
+}
+
 TEST_F(SessionTest, ADifferenceAfterAShotIsHealedByTheHostsMatch) {
     Open();
     LocalStroke(host, 40);
