@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/Files.h"
+#include "rules/Seats.h"
 #include "table/Precision.h"
 #include "table/StrengthMeter.h"
 
@@ -284,7 +285,8 @@ bool IsPlayerName(std::string_view name) {
         if (c != U' ' && c != U'\u3000')
             onlyBlanks = false;
     }
-    return !onlyBlanks && Utf8ToGbk(name).has_value();
+    // The computer's names are its seat at this keyboard, never a network player's.
+    return !onlyBlanks && !ComputerLevelOfName(name) && Utf8ToGbk(name).has_value();
 }
 
 // ------------------------------------------------------------------ messages

@@ -191,7 +191,8 @@ bool IsAimStep(double step);       // 0.2, 1 or 3, as the precision sets it
 bool IsRouteLength(double length); // a length of the route-length box, or a rack's 360
 bool IsJoinCode(std::string_view code);
 // One to six characters of valid UTF-8, not only blanks, no control
-// character or double quote, and every character writable in a progress file.
+// character or double quote, every character writable in a progress file, and
+// none of the computer's names.
 bool IsPlayerName(std::string_view name);
 
 } // namespace pool::net

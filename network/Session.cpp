@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "network/Fingerprint.h"
+#include "rules/Seats.h"
 
 namespace pool::net {
 
@@ -234,8 +235,10 @@ void Session::OnHello(const Hello& m) {
     peerName_ = m.name;
     SendMessage(Welcome{kProtocolVersion, setup_.physics, setup_.name});
     started_ = true;
-    // The host is player one and breaks; a match interrupted before goes on.
-    const bool resume = setup_.resume && table_.MatchActive();
+    // The host is player one and breaks; a match interrupted before goes on
+    // (not one against the computer, whose seat stays at its keyboard).
+    const bool resume =
+        setup_.resume && table_.MatchActive() && !ComputerLevelOfName(table_.Record().PlayerBName);
     if (!resume)
         table_.NewMatch(setup_.name, peerName_);
     listener_.Started();
@@ -330,6 +333,12 @@ void Session::OnMatch(const Match& m) {
 void Session::LocalMatchReplaced() {
     if (!Running() || setup_.role != Role::Host || state_ == State::Shot)
         return;
+    if (ComputerLevelOfName(table_.Record().PlayerBName)) {
+        // A match against the computer is played at one keyboard.
+        SendMessage(Bye{ByeReason::Disconnect});
+        End(EndReason::LeftHere, "与电脑的比赛只能在本机进行，网络连接已断开。");
+        return;
+    }
     SendMatch(false);
 }
 

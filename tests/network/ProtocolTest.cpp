@@ -197,6 +197,7 @@ TEST(ProtocolTest, NamesAreOneToSixWritableCharacters) {
         {"六个字的名字", true}, {"", false},        {"七个字的名字呀", false}, {"   ", false},
         {"a\"b", false},        {"a\nb", false},    {"a\tb", false},           {"😀", false}, // not in GBK
         {"\xC0\x80", false}, // an over-long form
+        {"电脑中级", false}, // the computer's seat
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsPlayerName(c.name), c.ok) << c.name;

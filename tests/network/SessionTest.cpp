@@ -594,6 +594,26 @@ TEST_F(SessionTest, AHostThatGoesOnSendsTheMatchOnItsTable) {
     EXPECT_TRUE(guest.session->LocalPlayerAtTable());
 }
 
+TEST_F(SessionTest, AMatchAgainstTheComputerStaysAtItsKeyboard) {
+    // Not gone on with over the network: the host starts a fresh one.
+    host.table.active = true;
+    host.table.record.PlayerBName = "电脑高级";
+    SessionSetup resume;
+    resume.resume = true;
+    Open(resume);
+    EXPECT_EQ(host.table.newMatches, 1);
+    EXPECT_EQ(guest.table.record.PlayerBName, "乙");
+    // A new match against the computer on the host ends the network match.
+    host.table.record.PlayerBName = "电脑初级";
+    host.session->LocalMatchReplaced();
+    Run();
+    ASSERT_EQ(host.endings.size(), 1u);
+    EXPECT_EQ(host.endings[0].reason, EndReason::LeftHere);
+    ASSERT_EQ(guest.endings.size(), 1u);
+    EXPECT_EQ(guest.endings[0].reason, EndReason::PeerLeft);
+    EXPECT_EQ(guest.table.record.PlayerBName, "乙");
+}
+
 TEST_F(SessionTest, AGuestCannotPileUpRacks) {
     Open();
     // Two racks' frames may wait; a third is out of turn.
