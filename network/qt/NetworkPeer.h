@@ -29,9 +29,7 @@ class NetworkPeer final : public QObject, public SessionListener, public SeatWat
     Q_OBJECT
 
   public:
-    // `dealRacks` and `stopDealing` put the table's rack deck in charge of the
-    // racks during a stroke of a network match (may be empty).
-    NetworkPeer(MatchTable& table, QObject* parent = nullptr);
+    explicit NetworkPeer(MatchTable& table, QObject* parent = nullptr);
     ~NetworkPeer() override;
 
     struct HostOptions {
@@ -78,7 +76,8 @@ class NetworkPeer final : public QObject, public SessionListener, public SeatWat
     void StrokeEnded() override;
     void CueBallPlaced(float x, float y) override;
 
-    // The table's rack dealing during strokes (set by the window's controller).
+    // Puts the table's rack deck in charge of the racks during a stroke of a
+    // network match, and takes it off again.
     void SetDealing(std::function<void()> start, std::function<void()> stop) {
         dealStart_ = std::move(start);
         dealStop_ = std::move(stop);

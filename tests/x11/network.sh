@@ -125,8 +125,11 @@ for shot in $(seq "$shots"); do
     [ "$(same now-$other.png idle-$other.png)" = 0 ] || fail "shot $shot: the watching window took the arrow keys"
     # Aim: the other window shows the line turning.
     xdotool windowfocus --sync "$at" key Up Up Left
-    sleep 0.3
-    shoot aimed
+    for _ in $(seq 20); do
+        sleep 0.2
+        shoot aimed
+        [ "$(same idle-$other.png aimed-$other.png)" != 0 ] && [ "$(same aimed-host.png aimed-guest.png)" = 0 ] && break
+    done
     [ "$(same idle-$other.png aimed-$other.png)" != 0 ] || fail "shot $shot: the watching window did not show the aim"
     [ "$(same aimed-host.png aimed-guest.png)" = 0 ] || fail "shot $shot: the two route lines differ"
     # Strength: Enter held while the server repeats it, then the stroke.
