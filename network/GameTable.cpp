@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "history/History.h"
+#include "history/Practice.h"
 #include "platform/Desk.h"
 #include "progress/RestoreMatch.h"
 #include "rules/Placement.h"
+#include "rules/Seats.h"
 #include "table/Aim.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
@@ -51,8 +54,9 @@ void GameTable::StopDealing() {
         SetScreen(&dealing_->Under());
 }
 
-bool GameTable::MatchActive() {
-    return game.GameActive;
+bool GameTable::MatchToGoOn() {
+    // A practice table or a match against the computer stays at its keyboard.
+    return game.GameActive && !PracticeTable() && !ComputerLevelOf(game);
 }
 
 bool GameTable::ShotRunning() {
@@ -74,6 +78,8 @@ ProgressRecord GameTable::Record() {
 void GameTable::Restore(const ProgressRecord& record) {
     CommitProgress(record, game);
     RestoreMatch();
+    // The shot log starts again from the match both machines now share.
+    StartShotLog(false);
 }
 
 void GameTable::Commit(const ProgressRecord& record) {
@@ -88,6 +94,7 @@ void GameTable::NewMatch(const std::string& playerA, const std::string& playerB)
     desk.pictures.deskcopy = desk.pictures.background;
     desk.tableCursorPlacing = false;
     TheScreen().SetTableCursor(false);
+    StartShotLog(false);
 }
 
 Aim GameTable::LocalAim() {
@@ -126,7 +133,9 @@ void GameTable::ShowAim(const Aim& aim) {
 }
 
 void GameTable::PlaceCueBall(float x, float y) {
-    pool::PlaceCueBall(x, y);
+    // As a click here would: kept in the shot log (a float comes back from
+    // the double as it was).
+    PressTableLogged(x, y);
 }
 
 void GameTable::PlayStroke(const Stroke& stroke) {

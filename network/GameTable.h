@@ -20,7 +20,7 @@ class GameTable final : public MatchTable {
     void DealRacks();
     void StopDealing();
 
-    bool MatchActive() override;
+    bool MatchToGoOn() override;
     bool ShotRunning() override;
     bool ShooterIsA() override;
     bool MayPlaceCueBall(float x, float y) override;

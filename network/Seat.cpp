@@ -1,6 +1,6 @@
 #include "network/Seat.h"
 
-#include "rules/Placement.h"
+#include "history/History.h"
 #include "table/GameState.h"
 
 namespace pool {
@@ -42,7 +42,7 @@ void PressTableHere(double x, double y) {
     if (!LocalPlayerAtTable())
         return;
     const bool inHand = game.CueInHand && !game.ShotRunning;
-    PressTable(x, y);
+    PressTableLogged(x, y);
     if (inHand && !game.CueInHand && seatWatcher)
         seatWatcher->CueBallPlaced(static_cast<float>(x), static_cast<float>(y));
 }

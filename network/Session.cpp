@@ -235,10 +235,8 @@ void Session::OnHello(const Hello& m) {
     peerName_ = m.name;
     SendMessage(Welcome{kProtocolVersion, setup_.physics, setup_.name});
     started_ = true;
-    // The host is player one and breaks; a match interrupted before goes on
-    // (not one against the computer, whose seat stays at its keyboard).
-    const bool resume =
-        setup_.resume && table_.MatchActive() && !ComputerLevelOfName(table_.Record().PlayerBName);
+    // The host is player one and breaks; a match interrupted before goes on.
+    const bool resume = setup_.resume && table_.MatchToGoOn();
     if (!resume)
         table_.NewMatch(setup_.name, peerName_);
     listener_.Started();

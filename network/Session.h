@@ -48,7 +48,8 @@ inline constexpr size_t kMaxAimsPerSecond = 40;
 class MatchTable {
   public:
     virtual ~MatchTable() = default;
-    virtual bool MatchActive() = 0; // a match is set up
+    // A match is set up that two people can go on with over the network.
+    virtual bool MatchToGoOn() = 0;
     virtual bool ShotRunning() = 0;
     virtual bool ShooterIsA() = 0;
     // Whether the cue ball is in hand and the rules take (x, y) for it.

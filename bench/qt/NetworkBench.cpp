@@ -19,7 +19,7 @@ namespace {
 // A match that only counts: the host is always at the table.
 class CountingTable final : public MatchTable {
   public:
-    bool MatchActive() override { return true; }
+    bool MatchToGoOn() override { return true; }
     bool ShotRunning() override { return false; }
     bool ShooterIsA() override { return true; }
     bool MayPlaceCueBall(float, float) override { return false; }

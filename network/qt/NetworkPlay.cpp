@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "help/IP_Seek.h"
+#include "history/History.h"
 #include "network/GameTable.h"
 #include "network/Seat.h"
 #include "network/qt/NetworkDialog.h"
@@ -57,6 +58,8 @@ class NetworkPlay : public QObject {
         : QObject(window), window_(window), table_(std::move(playStroke)), peer_(table_, this) {
         peer_.SetDealing([this] { table_.DealRacks(); }, [this] { table_.StopDealing(); });
         SetSeatWatcher(&peer_);
+        // Take-back, replay and the practice table would part the two tables.
+        SetTakeBackRules({[] { return !NetworkMatchRunning(); }, {}});
         SetMatchWatch(MatchWatch{[this] {
                                      const net::Session* s = peer_.CurrentSession();
                                      return s ? s->MatchReplacementRefusal() : std::string();
@@ -69,11 +72,13 @@ class NetworkPlay : public QObject {
             CloseWaiting();
             const net::Session* s = peer_.CurrentSession();
             EnableMatchItems(!s || s->GetRole() == net::Role::Host);
+            HistoryChanged();
         });
         connect(&peer_, &NetworkPeer::ended, this, [this] {
             EnableMatchItems(true);
+            HistoryChanged();
             // The match stays on the table; the host may go on with it later.
-            last_.resume = game.GameActive;
+            last_.resume = table_.MatchToGoOn();
         });
         connect(&peer_, &NetworkPeer::waitingOver, this, [this] { CloseWaiting(); });
         connect(&peer_, &NetworkPeer::hostingNote, this, [this](const QString& note) {
@@ -86,6 +91,7 @@ class NetworkPlay : public QObject {
     ~NetworkPlay() override {
         SetSeatWatcher(nullptr);
         SetMatchWatch({});
+        SetTakeBackRules({});
     }
 
     NetworkPeer& Peer() { return peer_; }
@@ -96,9 +102,10 @@ class NetworkPlay : public QObject {
                                    MessageIcon::Exclamation, MessageButtons::Ok);
             return;
         }
-        if (game.ShotRunning)
+        // Not while a shot, a replay or a drag is under way.
+        if (HistoryBusy())
             return;
-        NetworkDialog dialog(window_, last_, game.GameActive);
+        NetworkDialog dialog(window_, last_, table_.MatchToGoOn());
         if (dialog.exec() != QDialog::Accepted)
             return;
         last_ = dialog.Chosen();

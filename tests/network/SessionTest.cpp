@@ -52,7 +52,7 @@ class QuietScreen final : public Screen {
 // racks with the deck's frames; a stroke of strength 2 pots the cue ball.
 class FakeTable final : public MatchTable {
   public:
-    bool MatchActive() override { return active; }
+    bool MatchToGoOn() override { return active; }
     bool ShotRunning() override { return false; }
     bool ShooterIsA() override { return record.Shooter == "A"; }
     bool MayPlaceCueBall(float x, float) override { return record.CueInHand && x > 38; }
@@ -594,16 +594,8 @@ TEST_F(SessionTest, AHostThatGoesOnSendsTheMatchOnItsTable) {
     EXPECT_TRUE(guest.session->LocalPlayerAtTable());
 }
 
-TEST_F(SessionTest, AMatchAgainstTheComputerStaysAtItsKeyboard) {
-    // Not gone on with over the network: the host starts a fresh one.
-    host.table.active = true;
-    host.table.record.PlayerBName = "电脑高级";
-    SessionSetup resume;
-    resume.resume = true;
-    Open(resume);
-    EXPECT_EQ(host.table.newMatches, 1);
-    EXPECT_EQ(guest.table.record.PlayerBName, "乙");
-    // A new match against the computer on the host ends the network match.
+TEST_F(SessionTest, ANewMatchAgainstTheComputerOnTheHostEndsTheNetworkMatch) {
+    Open();
     host.table.record.PlayerBName = "电脑初级";
     host.session->LocalMatchReplaced();
     Run();

@@ -67,8 +67,8 @@ class Machine final : public MatchTable {
     }
 
     // MatchTable: the game's table, on this machine's match.
-    bool MatchActive() override {
-        return In([&] { return table_.MatchActive(); });
+    bool MatchToGoOn() override {
+        return In([&] { return table_.MatchToGoOn(); });
     }
     bool ShotRunning() override {
         return In([&] { return table_.ShotRunning(); });

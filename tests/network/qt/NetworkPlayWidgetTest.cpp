@@ -28,7 +28,7 @@ constexpr int kWaitMs = 5000;
 // The host's match: a rack's places, player one to break.
 class HostTable final : public MatchTable {
   public:
-    bool MatchActive() override { return true; }
+    bool MatchToGoOn() override { return true; }
     bool ShotRunning() override { return false; }
     bool ShooterIsA() override { return record.Shooter == "A"; }
     bool MayPlaceCueBall(float, float) override { return false; }
