@@ -1,5 +1,13 @@
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "network/Invitation.h"
+#include "network/qt/NetworkPlay.h"
 
 #include "platform/Files.h"
 #include "window/qt/DeskWindow.h"
@@ -7,6 +15,9 @@
 #include "window/qt/GameIcon.h"
 
 int main(int argc, char** argv) {
+    // The game's own arguments, read before the window system takes its own
+    // (it would take --name for itself).
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("deskpool"));
     pool::InstallFonts();
@@ -19,7 +30,17 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(pool::ProgramFolder(), error);
 
+    // Network play from a desktop shortcut or a script: --host or --join.
+    const pool::net::CommandLine line = pool::net::ParseCommandLine(arguments);
+    if (!line.error.empty()) {
+        const std::string text = line.error + "\n\n" + pool::net::kCommandLineUsage;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        QMessageBox::warning(nullptr, QStringLiteral("蓝鲸碧波—桌面台球"), QString::fromStdString(text));
+        return 2;
+    }
+
     pool::DeskWindow window;
     window.show();
+    QTimer::singleShot(0, &window, [line] { pool::StartNetworkFromCommandLine(line); });
     return app.exec();
 }

@@ -111,28 +111,17 @@ bool IsLoopback(const Ipv4Address& address) {
     return address[0] == 127;
 }
 
-void LineOpen() {
-    TheScreen().MessageBox("真是对不起，网络版还在测试中，等做好了给你通知：）", "", MessageIcon::None,
-                           MessageButtons::Ok);
-}
+namespace {
 
-void CloseLink() {
-    TheScreen().MessageBox("真是对不起，网络版还在测试，等做好了给你通知：）", "", MessageIcon::None,
-                           MessageButtons::Ok);
-}
+enum class LookUp { Done, NoHostName, NoAddress };
 
-void BuildLocalAddress(AddressResolver& resolver) {
+LookUp LookUpAddresses(AddressResolver& resolver, std::vector<Ipv4Address>& out) {
     const std::optional<std::string> hostName = resolver.HostName();
-    if (!hostName) {
-        TheScreen().MessageBox("获取IP发生错误！", "错误", MessageIcon::Exclamation, MessageButtons::Ok);
-        return;
-    }
+    if (!hostName)
+        return LookUp::NoHostName;
     std::optional<std::vector<Ipv4Address>> addresses = resolver.Resolve(TrimBlanks(*hostName));
-    if (!addresses || addresses->empty()) {
-        TheScreen().MessageBox("连接失败，对方计算机没有响应。", "没有响应", MessageIcon::Exclamation,
-                               MessageButtons::Ok);
-        return;
-    }
+    if (!addresses || addresses->empty())
+        return LookUp::NoAddress;
     // A host name that resolves only to loopback (Debian puts 127.0.1.1 in
     // /etc/hosts) is of no use to an opponent: show the addresses of the
     // machine's interfaces instead, when it has any.
@@ -141,10 +130,35 @@ void BuildLocalAddress(AddressResolver& resolver) {
         if (!interfaces.empty())
             addresses = std::move(interfaces);
     }
-    for (size_t i = 0; i < addresses->size(); ++i) {
+    out = std::move(*addresses);
+    return LookUp::Done;
+}
+
+} // namespace
+
+std::vector<Ipv4Address> LocalAddresses(AddressResolver& resolver) {
+    std::vector<Ipv4Address> addresses;
+    LookUpAddresses(resolver, addresses);
+    return addresses;
+}
+
+void BuildLocalAddress(AddressResolver& resolver) {
+    std::vector<Ipv4Address> addresses;
+    switch (LookUpAddresses(resolver, addresses)) {
+    case LookUp::NoHostName:
+        TheScreen().MessageBox("获取IP发生错误！", "错误", MessageIcon::Exclamation, MessageButtons::Ok);
+        return;
+    case LookUp::NoAddress:
+        TheScreen().MessageBox("连接失败，对方计算机没有响应。", "没有响应", MessageIcon::Exclamation,
+                               MessageButtons::Ok);
+        return;
+    case LookUp::Done:
+        break;
+    }
+    for (size_t i = 0; i < addresses.size(); ++i) {
         if (i > 0)
             game.LocalAddress += kAddressSeparator;
-        game.LocalAddress += DottedAddress((*addresses)[i]);
+        game.LocalAddress += DottedAddress(addresses[i]);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The network menu: the two items that announce network play is not ready,
-// and the look-up of the computer's own address. The look-up only asks the C
-// library's resolver; it never opens a connection.
+// The look-up of the computer's own address behind the network menu's
+// `ipseek` (the network dialog shows the same addresses to a host). The
+// look-up only asks the C library's resolver; it never opens a connection.
 
 #include <array>
 #include <cstdint>
@@ -36,9 +36,10 @@ AddressResolver& SystemResolver();
 std::string DottedAddress(const Ipv4Address& address);
 bool IsLoopback(const Ipv4Address& address);
 
-// Menu item `lineopen` and `closelink`: network play is not available yet.
-void LineOpen();
-void CloseLink();
+// The computer's addresses as the look-up finds them, with nothing shown:
+// the host name's addresses, or the interfaces' when the name resolves only
+// to loopback. Empty when the look-up fails.
+std::vector<Ipv4Address> LocalAddresses(AddressResolver& resolver = SystemResolver());
 
 // Fills game.LocalAddress with the computer's addresses, several separated by
 // "、". A failure shows its message and leaves the address empty.

@@ -23,10 +23,6 @@ bool strokeUnderWay = false;
 TakeBackRules takeBackRules;
 std::function<void()> changedHook;
 
-bool TakeBackAllowed() {
-    return !takeBackRules.allowed || takeBackRules.allowed();
-}
-
 bool PersonsStroke(const Move& move) {
     const ProgressRecord& before = move.before.progress;
     if (takeBackRules.isPerson)
@@ -152,6 +148,10 @@ void StartShotLog(bool practice) {
     HistoryChanged();
 }
 
+bool LogCommandsAllowed() {
+    return !takeBackRules.allowed || takeBackRules.allowed();
+}
+
 void SetTakeBackRules(TakeBackRules rules) {
     takeBackRules = std::move(rules);
     HistoryChanged();
@@ -162,7 +162,7 @@ bool HistoryBusy() {
 }
 
 bool CanTakeBack() {
-    return game.GameActive && !HistoryBusy() && TakeBackAllowed() &&
+    return game.GameActive && !HistoryBusy() && LogCommandsAllowed() &&
            shotLog.LastStroke(shotLog.Position(), PersonsStroke).has_value();
 }
 
@@ -175,7 +175,7 @@ bool TakeBackShot() {
 }
 
 bool CanRedoShot() {
-    return game.GameActive && !HistoryBusy() && TakeBackAllowed() && shotLog.CanRedo();
+    return game.GameActive && !HistoryBusy() && LogCommandsAllowed() && shotLog.CanRedo();
 }
 
 bool RedoShot() {

@@ -37,7 +37,8 @@ void StartShotLog(bool practice);
 // Who may take a stroke back. Both hooks may be left empty; call
 // HistoryChanged() when what they answer changes.
 struct TakeBackRules {
-    // False while take-back is not allowed at all (a network match).
+    // False while take-back, redo, replay and the practice table are not
+    // allowed at all (a network match: both tables must stay alike).
     std::function<bool()> allowed;
     // Whether the player of that shooter ("A" or "B") is a person; when
     // empty, player two is the computer when its name is a computer's. Take-
@@ -54,6 +55,10 @@ bool TakeBackShot();
 // 重做: forward again to where the last take-back started, until a new move.
 bool CanRedoShot();
 bool RedoShot();
+
+// Take-back, redo, replay and the practice table are allowed at all now (the
+// rules' `allowed`).
+bool LogCommandsAllowed();
 
 // A stroke with its rules, a replay or a drag on the practice table is under
 // way, or a shot is rolling: nothing may change the log now.

@@ -58,7 +58,7 @@ void ShowPracticeLabels() {
 }
 
 void StartPractice() {
-    if (HistoryBusy())
+    if (HistoryBusy() || !LogCommandsAllowed())
         return;
     game.RoundNo = 0;
     game.PlayerAName = kPracticePlayerName;
@@ -88,7 +88,8 @@ void EndPracticeShot() {
 }
 
 bool CanPracticeAgain() {
-    return PracticeTable() && !HistoryBusy() && shotLog.LastStroke(shotLog.Position()).has_value();
+    return PracticeTable() && !HistoryBusy() && LogCommandsAllowed() &&
+           shotLog.LastStroke(shotLog.Position()).has_value();
 }
 
 bool PracticeAgain() {

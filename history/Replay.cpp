@@ -189,7 +189,8 @@ void ReplayMove(const Move& move) {
 } // namespace
 
 bool CanReplay() {
-    return game.GameActive && !HistoryBusy() && shotLog.LastStroke(shotLog.Position()).has_value();
+    return game.GameActive && !HistoryBusy() && LogCommandsAllowed() &&
+           shotLog.LastStroke(shotLog.Position()).has_value();
 }
 
 bool ReplayLastShot(ReplayPace pace) {

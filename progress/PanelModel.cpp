@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/Screen.h"
 #include "progress/ProgressCompanion.h"
+#include "progress/MatchWatch.h"
 #include "progress/ProgressFile.h"
 #include "progress/RestoreMatch.h"
 #include "rules/Seats.h"
@@ -40,6 +41,15 @@ void FileFailed() {
 
 std::string Quoted(std::string_view name) {
     return "“" + std::string(name) + "”";
+}
+
+// A match shared with another machine may not be replaced from here now.
+bool RefusedByWatch() {
+    const std::string refusal = MatchReplacementRefusal();
+    if (refusal.empty())
+        return false;
+    TheScreen().MessageBox(refusal, "", MessageIcon::Exclamation, MessageButtons::Ok);
+    return true;
 }
 
 } // namespace
@@ -175,6 +185,8 @@ void PanelModel::NewMatch() {
         Warn(kNameMissingMessage, kNameMissingTitle);
         return;
     }
+    if (RefusedByWatch())
+        return;
     game.RoundNo = 0;
     game.PlayerAName = Text1;
     game.PlayerBName = Opponent > 0 ? kComputerPlayerNames[Opponent - 1] : Text2;
@@ -183,6 +195,7 @@ void PanelModel::NewMatch() {
     if (ProgressCompanion* companion = TheProgressCompanion())
         companion->NewMatchStarted();
     Close();
+    MatchReplaced();
 }
 
 void PanelModel::Store() {
@@ -237,6 +250,8 @@ void PanelModel::Load() {
              kNotLoadedTitle);
         return;
     }
+    if (RefusedByWatch())
+        return;
     // What is kept beside the progress file; a missing one is no fault.
     ProgressCompanion* companion = TheProgressCompanion();
     std::optional<std::string> companionBytes;
@@ -260,6 +275,7 @@ void PanelModel::Load() {
     if (companion)
         companion->Loaded(name, bytes, *read.record, companionBytes);
     Close();
+    MatchReplaced();
 }
 
 void PanelModel::Command3() {

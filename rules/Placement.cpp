@@ -24,19 +24,29 @@ void PressTable(double x, double y) {
     PlaceCueBall(static_cast<float>(x), static_cast<float>(y));
 }
 
-void PlaceCueBall(float X, float Y) {
-    Screen& screen = TheScreen();
-    if (!(kAreaLeft < X && X < kAreaRight && kAreaTop < Y && Y < kAreaBottom)) {
-        screen.MessageBox(kOutsideTableMessage, "", MessageIcon::None, MessageButtons::Ok);
-        return;
-    }
+PlacementCheck CheckPlacement(float X, float Y) {
+    if (!(kAreaLeft < X && X < kAreaRight && kAreaTop < Y && Y < kAreaBottom))
+        return PlacementCheck::OutsideTable;
     for (int i = 1; i < kBallCount; ++i) {
         const double dx = X - game.BallX[i];
         const double dy = Y - game.BallY[i];
-        if (std::sqrt(dx * dx + dy * dy) < kClearance) {
-            screen.MessageBox(kOverlapMessage, "", MessageIcon::None, MessageButtons::Ok);
-            return;
-        }
+        if (std::sqrt(dx * dx + dy * dy) < kClearance)
+            return PlacementCheck::OverlapsBall;
+    }
+    return PlacementCheck::Allowed;
+}
+
+void PlaceCueBall(float X, float Y) {
+    Screen& screen = TheScreen();
+    switch (CheckPlacement(X, Y)) {
+    case PlacementCheck::OutsideTable:
+        screen.MessageBox(kOutsideTableMessage, "", MessageIcon::None, MessageButtons::Ok);
+        return;
+    case PlacementCheck::OverlapsBall:
+        screen.MessageBox(kOverlapMessage, "", MessageIcon::None, MessageButtons::Ok);
+        return;
+    case PlacementCheck::Allowed:
+        break;
     }
     game.BallX[0] = static_cast<double>(X) - 13;
     game.BallY[0] = static_cast<double>(Y) - 13;

@@ -13,6 +13,12 @@ inline constexpr const char* kOverlapMessage = "主球不可以和其他球重�
 // is always placed on a table at rest.
 void PressTable(double x, double y);
 
+enum class PlacementCheck { Allowed, OutsideTable, OverlapsBall };
+
+// Whether the rules take (X, Y) as the cue ball's centre: inside the table and
+// at least 45 pixels from every object ball's corner. Changes nothing.
+PlacementCheck CheckPlacement(float X, float Y);
+
 // Puts the cue ball's centre at (X, Y) when the place lies inside the table
 // and at least 45 pixels from every object ball's corner; otherwise explains
 // the refusal and changes nothing.

@@ -23,11 +23,9 @@ void SetPrecision(Precision precision) {
 }
 
 void ChooseRouteLength(int position) {
-    static constexpr double kLengths[13] = {323, 62,  120, 240,  450,  550, 650,
-                                            750, 850, 950, 1050, 1250, 1500};
     if (position < 0 || position > 12)
         return;
-    game.AimLineLength = kLengths[position];
+    game.AimLineLength = kRouteLengths[position];
     desk.Combo1Index = position;
 }
 

@@ -113,7 +113,7 @@ void ResetAimAndStroke() {
     game.AimOriginX = game.BallX[0] + 13;
     game.AimOriginY = game.BallY[0] + 13;
     game.AimAngle = kRackAimAngle;
-    game.AimLineLength = 360;
+    game.AimLineLength = kRackRouteLength;
     SetPrecision(Precision::Low); // AimStep 3
     game.KeyPhase = "Select";
     game.PowerValue = 0;

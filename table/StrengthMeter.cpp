@@ -29,6 +29,10 @@ void StepStrengthMeter() {
         game.PowerValue = game.PowerValue + 2;
     else if (game.PowerDirection == "Left")
         game.PowerValue = game.PowerValue - 2;
+    ShowStrengthMeter();
+}
+
+void ShowStrengthMeter() {
     // 3. Draw: the empty bar, then the filled part of the full one.
     DeskPictures& p = desk.pictures;
     BitBlt(p.Picture2, 0, 0, kMeterLength, 13, p.Picture3, 0, 0, RasterOp::SrcCopy);

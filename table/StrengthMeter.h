@@ -11,4 +11,8 @@ inline constexpr int kMeterLength = 194;
 // Picture3 and Picture1) and the number "00" .. "97".
 void StepStrengthMeter();
 
+// Draws the bar and the number for the PowerValue as it is (steps 3 and 4 of
+// a meter step), as the other machine of a network match shows the meter.
+void ShowStrengthMeter();
+
 } // namespace pool

@@ -1,6 +1,7 @@
 #include "window/Keyboard.h"
 
 #include "history/History.h"
+#include "network/Seat.h"
 #include "platform/Desk.h"
 #include "platform/Screen.h"
 #include "table/Aim.h"
@@ -21,6 +22,7 @@ void Turn(Precision precision, const char* direction) {
 } // namespace
 
 void PlayStroke() {
+    StrokeStarting();
     LoggedStroke stroke; // the table before the stroke, for take-back and replay
     desk.StrengthValue[0] = "00";
     desk.StrengthValue[1] = "00";
@@ -33,29 +35,36 @@ void PlayStroke() {
     game.PowerDirection = "Right";
     game.KeyPhase = "Select";
     stroke.Play(); // PlayShot(), then EndShot() (the practice table's own end on a practice table)
+    StrokeEnded();
 }
 
 void KeyDown(int keyCode) {
-    if (!game.GameActive || game.ShotRunning)
+    if (!game.GameActive || game.ShotRunning || !LocalPlayerAtTable())
         return;
     switch (keyCode) {
     case kKeyLeft:
         Turn(Precision::High, "Clockwise");
+        AimChangedHere(true);
         break;
     case kKeyRight:
         Turn(Precision::High, "AntiClockwise");
+        AimChangedHere(true);
         break;
     case kKeyUp:
         Turn(Precision::Low, "Clockwise");
+        AimChangedHere(true);
         break;
     case kKeyDown:
         Turn(Precision::Low, "AntiClockwise");
+        AimChangedHere(true);
         break;
     case kKeyEnter:
-        if (game.KeyPhase == "Select")
+        if (game.KeyPhase == "Select") {
             StepStrengthMeter();
-        else if (game.KeyPhase == "Hit")
+            AimChangedHere(false);
+        } else if (game.KeyPhase == "Hit") {
             PlayStroke();
+        }
         break;
     default:
         break;
@@ -63,7 +72,7 @@ void KeyDown(int keyCode) {
 }
 
 void KeyUp(int keyCode) {
-    if (keyCode != kKeyEnter || game.ShotRunning)
+    if (keyCode != kKeyEnter || game.ShotRunning || !LocalPlayerAtTable())
         return;
     if (game.KeyPhase == "Select")
         game.KeyPhase = "Hit";

@@ -21,7 +21,9 @@ void KeyDown(int keyCode);
 void KeyUp(int keyCode);
 
 // The stroke: empties the meter, gives the cue ball its speed, plays the shot
-// and applies the rules to its outcome; the shot log keeps it.
+// and applies the rules to its outcome; the shot log keeps it. A network match
+// hears of its start and its end. The keys are taken only while this machine's
+// player is at the table.
 void PlayStroke();
 
 } // namespace pool

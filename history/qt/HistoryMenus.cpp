@@ -101,7 +101,7 @@ void ShotHistoryMenus::Refresh() {
         if (QAction* action = Item(QString::fromUtf8(name)))
             action->setEnabled(enabled);
     };
-    enable("practice", !replay);
+    enable("practice", !replay && LogCommandsAllowed());
     enable("practiceagain", CanPracticeAgain());
     enable("undoshot", CanTakeBack());
     enable("redoshot", CanRedoShot());

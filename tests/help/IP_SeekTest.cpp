@@ -135,18 +135,14 @@ TEST_F(IpSeekTest, TwiceInARowShowsTheSameAddressTwice) {
     EXPECT_EQ(screen.messages[0].text, screen.messages[1].text);
 }
 
-TEST(NetworkMenuTest, TheTwoNotReadyMessagesDiffer) {
-    test::RecordingScreen screen;
-    LineOpen();
-    CloseLink();
-    ASSERT_EQ(screen.messages.size(), 2u);
-    EXPECT_EQ(screen.messages[0].text, "真是对不起，网络版还在测试中，等做好了给你通知：）");
-    EXPECT_EQ(screen.messages[1].text, "真是对不起，网络版还在测试，等做好了给你通知：）");
-    for (const auto& m : screen.messages) {
-        EXPECT_EQ(m.title, ""); // the application's title
-        EXPECT_EQ(m.icon, MessageIcon::None);
-        EXPECT_EQ(m.buttons, MessageButtons::Ok);
-    }
+TEST_F(IpSeekTest, TheQuietLookUpGivesTheSameAddressesAndShowsNothing) {
+    resolver.resolved = std::vector<Ipv4Address>{{127, 0, 1, 1}};
+    resolver.interfaces = {{192, 168, 0, 5}};
+    const std::vector<Ipv4Address> expected = {{192, 168, 0, 5}};
+    EXPECT_EQ(LocalAddresses(resolver), expected);
+    resolver.hostName.reset();
+    EXPECT_TRUE(LocalAddresses(resolver).empty());
+    EXPECT_TRUE(screen.messages.empty());
 }
 
 TEST(DottedAddressTest, WritesEveryByteUnsigned) {

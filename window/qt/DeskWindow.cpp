@@ -19,6 +19,8 @@
 #include "help/qt/AboutWindow.h"
 #include "history/History.h"
 #include "history/qt/HistoryMenus.h"
+#include "network/Seat.h"
+#include "network/qt/NetworkPlay.h"
 #include "platform/Desk.h"
 #include "platform/Files.h"
 #include "progress/PanelModel.h"
@@ -231,11 +233,12 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
         ChooseRouteLength(position);
         client_->setFocus();
     });
-    // A click on the table places the cue ball while it is in hand.
-    // Not while the computer is at the table.
+    // A click on the table places the cue ball while it is in hand: not while
+    // the computer is at the table, and in a network match only on the
+    // machine of the player at the table.
     connect(client_, &DeskClient::tablePressed, this, [](double x, double y) {
         if (!ComputerPlayer::HoldsTable())
-            PressTableLogged(x, y);
+            PressTableHere(x, y);
     });
 
     BuildMenus();
@@ -287,6 +290,11 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     // temporary file behind.
     CreateGameFolders();
     RemoveStaleStoreFiles(ScoreFolder());
+    // Network play: a stroke from the other machine plays as the Enter key's.
+    InstallNetworkPlay(this, [this] {
+        screen_->RestartPace();
+        PlayStroke();
+    });
     client_->setFocus();
 
     // The computer plays player two through the same keys and clicks.
@@ -535,6 +543,7 @@ void DeskWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    NetworkWindowClosing();
     // The painter lets go of the window; hidden first, the standard caption does not flash.
     hide();
     if (CaptionPainter)
@@ -555,10 +564,10 @@ void DeskWindow::OnQuit() {
     close();
 }
 void DeskWindow::OnLineOpen() {
-    LineOpen();
+    OpenNetworkDialog();
 }
 void DeskWindow::OnCloseLink() {
-    CloseLink();
+    EndNetworkMatch();
 }
 void DeskWindow::OnIpSeek() {
     IpSeek();

@@ -1,0 +1,159 @@
+#include "network/GameTable.h"
+
+#include <utility>
+
+#include "history/History.h"
+#include "history/Practice.h"
+#include "platform/Desk.h"
+#include "progress/RestoreMatch.h"
+#include "rules/Placement.h"
+#include "rules/Seats.h"
+#include "table/Aim.h"
+#include "table/GameState.h"
+#include "table/Precision.h"
+#include "table/Rack.h"
+#include "table/StrengthMeter.h"
+
+namespace pool::net {
+
+namespace {
+
+// The status field the network borrows, and what it shows otherwise.
+constexpr int kNetworkStatusField = 4;
+constexpr const char* kRouteStatus = "路线器：启动";
+
+void TakePrecision(double step) {
+    if (step == game.AimStep)
+        return;
+    SetPrecision(step == 0.2 ? Precision::High : step == 1.0 ? Precision::Middle : Precision::Low);
+}
+
+} // namespace
+
+GameTable::GameTable(std::function<void()> playStroke) : playStroke_(std::move(playStroke)) {}
+
+GameTable::~GameTable() {
+    StopDealing();
+}
+
+Screen& GameTable::PlainScreen() {
+    if (dealing_ && &TheScreen() == dealing_.get())
+        return dealing_->Under();
+    return TheScreen();
+}
+
+void GameTable::DealRacks() {
+    if (dealing_ && &TheScreen() == dealing_.get())
+        return;
+    dealing_ = std::make_unique<DealingScreen>(TheScreen(), deck_);
+    SetScreen(dealing_.get());
+}
+
+void GameTable::StopDealing() {
+    if (dealing_ && &TheScreen() == dealing_.get())
+        SetScreen(&dealing_->Under());
+}
+
+bool GameTable::MatchToGoOn() {
+    // A practice table or a match against the computer stays at its keyboard.
+    return game.GameActive && !PracticeTable() && !ComputerLevelOf(game);
+}
+
+bool GameTable::ShotRunning() {
+    return game.ShotRunning;
+}
+
+bool GameTable::ShooterIsA() {
+    return game.Shooter == "A";
+}
+
+bool GameTable::MayPlaceCueBall(float x, float y) {
+    return game.CueInHand && !game.ShotRunning && CheckPlacement(x, y) == PlacementCheck::Allowed;
+}
+
+ProgressRecord GameTable::Record() {
+    return TakeProgress(game);
+}
+
+void GameTable::Restore(const ProgressRecord& record) {
+    CommitProgress(record, game);
+    RestoreMatch();
+    // The shot log starts again from the match both machines now share.
+    StartShotLog(false);
+}
+
+void GameTable::Commit(const ProgressRecord& record) {
+    CommitProgress(record, game);
+}
+
+void GameTable::NewMatch(const std::string& playerA, const std::string& playerB) {
+    game.RoundNo = 0;
+    game.PlayerAName = playerA;
+    game.PlayerBName = playerB;
+    StartRound();
+    desk.pictures.deskcopy = desk.pictures.background;
+    desk.tableCursorPlacing = false;
+    TheScreen().SetTableCursor(false);
+    StartShotLog(false);
+}
+
+Aim GameTable::LocalAim() {
+    Aim aim;
+    aim.aimAngle = game.AimAngle;
+    aim.aimStep = game.AimStep;
+    aim.lineLength = game.AimLineLength;
+    aim.power = game.PowerValue;
+    aim.powerRising = game.PowerDirection != "Left";
+    return aim;
+}
+
+Stroke GameTable::LocalStroke() {
+    Stroke stroke;
+    stroke.angle = game.BallAngle[0];
+    stroke.power = game.PowerValue;
+    stroke.aimAngle = game.AimAngle;
+    stroke.aimStep = game.AimStep;
+    stroke.lineLength = game.AimLineLength;
+    return stroke;
+}
+
+void GameTable::ShowAim(const Aim& aim) {
+    TakePrecision(aim.aimStep);
+    game.AimLineLength = aim.lineLength;
+    if (aim.turned) {
+        // The other machine's line: a turn by nothing from its angle.
+        TurnAim("Clockwise", aim.lineLength, 0.0, game.AimOriginX, game.AimOriginY, aim.aimAngle);
+        TheScreen().Repaint(RepaintArea::Table);
+    }
+    if (aim.power != game.PowerValue) {
+        game.PowerValue = aim.power;
+        ShowStrengthMeter();
+    }
+    game.PowerDirection = aim.powerRising ? "Right" : "Left";
+}
+
+void GameTable::PlaceCueBall(float x, float y) {
+    // As a click here would: kept in the shot log (a float comes back from
+    // the double as it was).
+    PressTableLogged(x, y);
+}
+
+void GameTable::PlayStroke(const Stroke& stroke) {
+    TakePrecision(stroke.aimStep);
+    game.AimAngle = stroke.aimAngle;
+    game.AimLineLength = stroke.lineLength;
+    game.BallAngle[0] = stroke.angle;
+    game.PowerValue = stroke.power;
+    playStroke_();
+}
+
+void GameTable::ShowNetworkStatus(const std::string& text) {
+    desk.BottomBar[kNetworkStatusField] = text.empty() ? kRouteStatus : text;
+    TheScreen().Repaint(RepaintArea::StatusBar);
+}
+
+RackFrames GameTable::DrawRackFrames() {
+    return RackDeck::Draw(PlainScreen());
+}
+
+} // namespace pool::net

@@ -1,0 +1,249 @@
+#include "network/qt/NetworkPlay.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "help/IP_Seek.h"
+#include "history/History.h"
+#include "network/GameTable.h"
+#include "network/Seat.h"
+#include "network/qt/NetworkDialog.h"
+#include "network/qt/NetworkPeer.h"
+#include "platform/Screen.h"
+#include "progress/MatchWatch.h"
+#include "progress/PanelModel.h"
+#include "table/GameState.h"
+
+namespace pool {
+
+namespace {
+
+using net::NetworkDialog;
+using net::NetworkPeer;
+
+// The small window that waits for the opponent (or for the host) until the
+// match starts or the player cancels.
+class WaitingNotice : public QDialog {
+  public:
+    WaitingNotice(QWidget* parent, const QString& text) : QDialog(parent) {
+        setWindowTitle(QStringLiteral("网络游戏"));
+        setObjectName(QStringLiteral("networkWaiting"));
+        auto* layout = new QVBoxLayout(this);
+        auto* label = new QLabel(text, this);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+        note_ = new QLabel(this);
+        note_->setObjectName(QStringLiteral("networkWaitingNote"));
+        layout->addWidget(note_);
+        auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+        layout->addWidget(cancel, 0, Qt::AlignRight);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        setWindowModality(Qt::WindowModal);
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    void SetNote(const QString& note) { note_->setText(note); }
+
+  private:
+    QLabel* note_ = nullptr;
+};
+
+class NetworkPlay : public QObject {
+  public:
+    NetworkPlay(QWidget* window, std::function<void()> playStroke)
+        : QObject(window), window_(window), table_(std::move(playStroke)), peer_(table_, this) {
+        peer_.SetDealing([this] { table_.DealRacks(); }, [this] { table_.StopDealing(); });
+        SetSeatWatcher(&peer_);
+        // Take-back, replay and the practice table would part the two tables.
+        SetTakeBackRules({[] { return !NetworkMatchRunning(); }, {}});
+        SetMatchWatch(MatchWatch{[this] {
+                                     const net::Session* s = peer_.CurrentSession();
+                                     return s ? s->MatchReplacementRefusal() : std::string();
+                                 },
+                                 [this] {
+                                     if (net::Session* s = peer_.CurrentSession())
+                                         s->LocalMatchReplaced();
+                                 }});
+        connect(&peer_, &NetworkPeer::started, this, [this] {
+            CloseWaiting();
+            const net::Session* s = peer_.CurrentSession();
+            EnableMatchItems(!s || s->GetRole() == net::Role::Host);
+            HistoryChanged();
+        });
+        connect(&peer_, &NetworkPeer::ended, this, [this] {
+            EnableMatchItems(true);
+            HistoryChanged();
+            // The match stays on the table; the host may go on with it later.
+            last_.resume = table_.MatchToGoOn();
+        });
+        connect(&peer_, &NetworkPeer::waitingOver, this, [this] { CloseWaiting(); });
+        connect(&peer_, &NetworkPeer::hostingNote, this, [this](const QString& note) {
+            if (waiting_)
+                waiting_->SetNote(note);
+        });
+        last_.name = kDefaultPlayerOne;
+    }
+
+    ~NetworkPlay() override {
+        SetSeatWatcher(nullptr);
+        SetMatchWatch({});
+        SetTakeBackRules({});
+    }
+
+    NetworkPeer& Peer() { return peer_; }
+
+    void OpenDialog() {
+        if (NetworkMatchRunning()) {
+            TheScreen().MessageBox("网络游戏正在进行。要开始新的连线，请先断开网络连接。", "网络游戏",
+                                   MessageIcon::Exclamation, MessageButtons::Ok);
+            return;
+        }
+        // Not while a shot, a replay or a drag is under way.
+        if (HistoryBusy())
+            return;
+        NetworkDialog dialog(window_, last_, table_.MatchToGoOn());
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        last_ = dialog.Chosen();
+        // Both a new hosted match and the host's match replace this one.
+        if (game.RoundNo > 0 && !last_.resume &&
+            TheScreen().MessageBox(kAbandonMatchQuestion, kAbandonMatchTitle, MessageIcon::Question,
+                                   MessageButtons::YesNo) != MessageAnswer::Yes)
+            return;
+        if (last_.host) {
+            Host(last_.port, std::string(), last_.name, last_.resume);
+        } else {
+            const std::optional<net::HostAndPort> target = net::ParseHostAndPort(last_.address, last_.port);
+            if (target)
+                Join(target->host, target->port, last_.code, last_.name);
+        }
+    }
+
+    void Host(uint16_t port, const std::string& code, const std::string& name, bool resume) {
+        NetworkPeer::HostOptions options;
+        options.port = port;
+        options.code = code;
+        options.name = name;
+        options.resume = resume;
+        QString error;
+        if (!peer_.Host(options, &error)) {
+            TheScreen().MessageBox(error.toStdString(), "网络游戏", MessageIcon::Exclamation,
+                                   MessageButtons::Ok);
+            return;
+        }
+        QString addresses;
+        for (const Ipv4Address& address : LocalAddresses()) {
+            if (!addresses.isEmpty())
+                addresses += QStringLiteral("、");
+            addresses += QString::fromStdString(DottedAddress(address));
+        }
+        if (addresses.isEmpty())
+            addresses = QStringLiteral("（没有查到）");
+        ShowWaiting(QStringLiteral("正在等待对手加入……\n\n本机地址：%1\n端口：%2\n加入码：%3\n\n"
+                                   "请把地址、端口和加入码告诉对手。")
+                        .arg(addresses)
+                        .arg(peer_.ListeningPort())
+                        .arg(QString::fromStdString(peer_.JoinCode())),
+                    [this] { peer_.StopHosting(); });
+    }
+
+    void Join(const std::string& host, uint16_t port, const std::string& code, const std::string& name) {
+        ShowWaiting(
+            QStringLiteral("正在连接主机 %1（端口 %2）……").arg(QString::fromStdString(host)).arg(port),
+            [this] { peer_.CancelJoin(); });
+        NetworkPeer::JoinOptions options;
+        options.host = QString::fromStdString(host);
+        options.port = port;
+        options.code = code;
+        options.name = name;
+        peer_.Join(options);
+    }
+
+    void End() {
+        if (!NetworkMatchRunning()) {
+            TheScreen().MessageBox(kNoNetworkMatchMessage, "网络游戏", MessageIcon::None, MessageButtons::Ok);
+            return;
+        }
+        peer_.Leave(net::ByeReason::Disconnect);
+    }
+
+    void WindowClosing() { peer_.Leave(net::ByeReason::WindowClosed); }
+
+  private:
+    void ShowWaiting(const QString& text, std::function<void()> onCancel) {
+        CloseWaiting();
+        waiting_ = new WaitingNotice(window_, text);
+        connect(waiting_, &QDialog::rejected, this, [onCancel = std::move(onCancel)] { onCancel(); });
+        waiting_->open();
+    }
+
+    void CloseWaiting() {
+        if (!waiting_)
+            return;
+        WaitingNotice* notice = waiting_;
+        waiting_ = nullptr;
+        notice->disconnect(this);
+        notice->close();
+    }
+
+    // The guest's new match and load are the host's during a network match.
+    void EnableMatchItems(bool enabled) {
+        for (const char* name : {"newgame", "openoldgame"})
+            if (auto* action = window_->findChild<QAction*>(QString::fromUtf8(name)))
+                action->setEnabled(enabled);
+    }
+
+    QWidget* window_;
+    net::GameTable table_;
+    NetworkPeer peer_;
+    QPointer<WaitingNotice> waiting_;
+    NetworkDialog::Choice last_;
+};
+
+QPointer<NetworkPlay> networkPlay;
+
+} // namespace
+
+void InstallNetworkPlay(QWidget* window, std::function<void()> playStroke) {
+    networkPlay = new NetworkPlay(window, std::move(playStroke));
+}
+
+void OpenNetworkDialog() {
+    if (networkPlay)
+        networkPlay->OpenDialog();
+}
+
+void EndNetworkMatch() {
+    if (networkPlay)
+        networkPlay->End();
+}
+
+void NetworkWindowClosing() {
+    if (networkPlay)
+        networkPlay->WindowClosing();
+}
+
+void StartNetworkFromCommandLine(const net::CommandLine& line) {
+    if (!networkPlay)
+        return;
+    switch (line.mode) {
+    case net::CommandLine::Mode::Host:
+        networkPlay->Host(line.port, line.code, line.name, false);
+        break;
+    case net::CommandLine::Mode::Join:
+        networkPlay->Join(line.host, line.port, line.code, line.name);
+        break;
+    case net::CommandLine::Mode::Alone:
+        break;
+    }
+}
+
+net::NetworkPeer* WindowPeer() {
+    return networkPlay ? &networkPlay->Peer() : nullptr;
+}
+
+} // namespace pool

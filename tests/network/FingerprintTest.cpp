@@ -1,0 +1,54 @@
+#include <bit>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+
+#include "network/Fingerprint.h"
+#include "progress/ProgressFile.h"
+#include "tests/support/FreshMatch.h"
+#include "tests/support/RecordingScreen.h"
+
+namespace pool::net {
+namespace {
+
+TEST(FingerprintTest, ThePhysicsFingerprintIsPinnedLikeTheGoldenBreak) {
+    // Changes only when a shot's numbers change, and then two builds must not play together.
+    EXPECT_EQ(PhysicsFingerprint(), 0xA3B62A9635745409ULL);
+}
+
+TEST(FingerprintTest, EveryStoredValueOfTheMatchMovesItsHash) {
+    test::RecordingScreen screen;
+    test::RackFreshMatch("甲", "乙");
+    const ProgressRecord base = TakeProgress(game);
+    std::vector<ProgressRecord> changed(20, base);
+    changed[0].PlayerAName = "丙";
+    changed[1].PlayerBName = "乙 ";
+    changed[2].BallSpriteY[15] = 0;
+    changed[3].BallSpriteX[3] += 26;
+    changed[4].BallX[7] = std::nextafter(base.BallX[7], 1000.0); // one bit
+    changed[5].BallY[0] = -base.BallY[0];
+    changed[6].BallVX[1] = -0.0; // the sign of a zero is a bit too
+    changed[7].BallVY[2] = 1e-300;
+    changed[8].BallSpeed[15] = 0.02;
+    changed[9].RoundScoresA[4] = 1;
+    changed[10].RoundScoresB[0] = 1;
+    changed[11].ScoreA = 1;
+    changed[12].ScoreB = 1;
+    changed[13].RoundNo = 2;
+    changed[14].Shooter = "B";
+    changed[15].CueInHand = true;
+    changed[16].PottedThisShot = true;
+    changed[17].PottedCount = 1;
+    // The names' boundary: "甲" + "乙丙" is not "甲乙" + "丙".
+    changed[18].PlayerAName = "甲乙";
+    changed[18].PlayerBName = "丙";
+    changed[19].PlayerBName = "乙丙";
+    std::set<uint64_t> hashes = {MatchHash(base)};
+    for (const ProgressRecord& r : changed)
+        hashes.insert(MatchHash(r));
+    EXPECT_EQ(hashes.size(), changed.size() + 1);
+    EXPECT_EQ(MatchHash(base), MatchHash(TakeProgress(game)));
+}
+
+} // namespace
+} // namespace pool::net

@@ -1,0 +1,59 @@
+// The program-wide match as a network session sees it.
+#include <gtest/gtest.h>
+
+#include "history/History.h"
+#include "history/Practice.h"
+#include "network/GameTable.h"
+#include "platform/Desk.h"
+#include "table/Aim.h"
+#include "table/GameState.h"
+#include "table/Precision.h"
+#include "tests/support/FreshMatch.h"
+#include "tests/support/RecordingScreen.h"
+
+namespace pool::net {
+namespace {
+
+TEST(GameTableTest, OnlyAMatchOfTwoPeopleIsGoneOnWithOverTheNetwork) {
+    test::RecordingScreen screen;
+    GameTable table([] {});
+    game = GameState{};
+    EXPECT_FALSE(table.MatchToGoOn()); // nothing on the table
+    test::RackFreshMatch("甲", "乙");
+    EXPECT_TRUE(table.MatchToGoOn());
+    game.PlayerBName = "电脑中级";
+    EXPECT_FALSE(table.MatchToGoOn()); // the computer's seat stays at its keyboard
+    test::RackFreshMatch("甲", "乙");
+    StartPractice();
+    ASSERT_TRUE(PracticeTable());
+    EXPECT_FALSE(table.MatchToGoOn());
+    StartShotLog(false);
+}
+
+TEST(GameTableTest, TheOtherMachinesAimIsDrawnAsItsOwnTurnDrewIt) {
+    test::RecordingScreen screen;
+    test::RackFreshMatch("甲", "乙");
+    GameTable table([] {});
+    // What an arrow key draws on the machine of the player at the table ...
+    GameState shooter = game;
+    Desk shooterDesk = desk;
+    std::swap(game, shooter);
+    std::swap(desk, shooterDesk);
+    SetPrecision(Precision::High);
+    TurnAim("Clockwise", game.AimLineLength, game.AimStep, game.AimOriginX, game.AimOriginY, game.AimAngle);
+    const Aim aim = table.LocalAim();
+    std::swap(game, shooter);
+    std::swap(desk, shooterDesk);
+    // ... the other machine draws from the angle alone.
+    Aim sent = aim;
+    sent.turned = true;
+    table.ShowAim(sent);
+    EXPECT_EQ(game.AimAngle, shooter.AimAngle);
+    EXPECT_EQ(game.BallAngle[0], shooter.BallAngle[0]);
+    EXPECT_EQ(game.AimStep, 0.2);
+    EXPECT_EQ(desk.pictures.background, shooterDesk.pictures.background);
+    EXPECT_EQ(desk.BottomBar[6], shooterDesk.BottomBar[6]);
+}
+
+} // namespace
+} // namespace pool::net

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Two copies of the game in one X server, each in a folder of its own, play a
+# network match over 127.0.0.1: one hosts and one joins from the command
+# line. Strokes are typed into the window whose player is at the table; the
+# other window shows the route line turning and takes no keys. After several
+# shots both tables look the same to the pixel, and the matches stored on the
+# two machines are the same to the byte. Closing one window tells the other.
+#   bash tests/x11/network.sh <path of deskpool> <scratch folder>
+set -euo pipefail
+game=${1:?path of deskpool}
+scratch=${2:?scratch folder}
+session="$(dirname "$0")/session.bash"
+source "$session"
+rm -rf "$scratch"
+prepare_scratch "$game" "$scratch/host"
+prepare_scratch "$game" "$scratch/guest"
+
+cat >"$scratch/inside-x.sh" <<'INSIDE'
+set -uo pipefail
+cd "$1"
+test_name=network
+unset QT_QPA_PLATFORM
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
+fail() {
+    echo "network: $*" >&2
+    for side in host guest; do echo "--- $side" >&2; cat "$side/game.log" >&2; done
+    exit 1
+}
+start() { # side, arguments...
+    local side=$1
+    shift
+    (cd "$side" && HOME="$PWD/home" XDG_DATA_HOME="$PWD/home/.local/share" exec ./deskpool "$@" >game.log 2>&1) &
+    pids+=($!)
+}
+# Table windows have a caption with a leading space; message boxes have none.
+windows_named() { # exact name
+    local w
+    for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$w")" = "$1" ] && echo "$w"
+    done
+}
+table_windows() { windows_named " 蓝鲸碧波—桌面台球"; }
+boxes() { windows_named "蓝鲸碧波—桌面台球"; }
+network_notices() { windows_named "网络游戏"; }
+# One screenshot of the screen gives both client areas (the table, the panel
+# and the status bar); the windows stand side by side.
+host_at=+10+48
+guest_at=+830+48
+shoot() { # name: writes name-host.png and name-guest.png
+    import -window root "$1.png"
+    convert "$1.png" -crop "778x520$host_at" +repage "$1-host.png"
+    convert "$1.png" -crop "778x520$guest_at" +repage "$1-guest.png"
+}
+same() { # file file: the number of differing pixels
+    compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+# Player one's row carries the yellow marker while they are at the table.
+shooter_is_host() {
+    local colour
+    colour=$(convert now.png -crop 1x1+30+489 +repage -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
+    [ "$colour" = "255,220,40" ]
+}
+
+# A free port on the loopback.
+port=$((20000 + RANDOM % 30000))
+while (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+
+start host --host "$port" --code 246810 --name 甲
+for _ in $(seq 50); do [ -n "$(table_windows)" ] && break; sleep 0.2; done
+host_window=$(table_windows)
+[ -n "$host_window" ] || fail "the host's window did not appear"
+for _ in $(seq 50); do [ -n "$(windows_named 网络游戏)" ] && break; sleep 0.2; done
+[ -n "$(windows_named 网络游戏)" ] || fail "the host shows no waiting notice"
+
+start guest --join "127.0.0.1:$port" --code 246810 --name 乙
+for _ in $(seq 50); do [ "$(table_windows | wc -l)" = 2 ] && break; sleep 0.2; done
+guest_window=$(table_windows | grep -vx "$host_window")
+[ -n "$guest_window" ] || fail "the guest's window did not appear"
+for _ in $(seq 50); do [ -z "$(windows_named 网络游戏)" ] && break; sleep 0.2; done
+[ -z "$(windows_named 网络游戏)" ] || fail "the host still waits: the guest did not join"
+xdotool windowmove --sync "$host_window" 0 0
+xdotool windowmove --sync "$guest_window" 820 0
+sleep 1
+shoot start
+[ "$(same start-host.png start-guest.png)" = 0 ] || fail "the two tables differ before the first shot"
+shoot now
+shooter_is_host || fail "player one (the host) is not at the table to break"
+
+# Waits until both tables have come to rest, answering the messages of the rules.
+settle() {
+    local quiet=0
+    rm -f last-host.png last-guest.png
+    for _ in $(seq 150); do
+        for box in $(boxes); do
+            xdotool windowfocus --sync "$box" key Return 2>/dev/null
+            quiet=0
+        done
+        shoot now
+        if [ -f last-host.png ] && [ "$(same now-host.png last-host.png)" = 0 ] &&
+            [ "$(same now-guest.png last-guest.png)" = 0 ]; then
+            quiet=$((quiet + 1))
+            [ "$quiet" -ge 2 ] && return 0
+        else
+            quiet=0
+        fi
+        cp now-host.png last-host.png
+        cp now-guest.png last-guest.png
+        sleep 0.2
+    done
+    fail "the tables did not come to rest"
+}
+
+shots=5
+for shot in $(seq "$shots"); do
+    if shooter_is_host; then
+        at=$host_window watcher=$guest_window side=host other=guest
+    else
+        at=$guest_window watcher=$host_window side=guest other=host
+    fi
+    # The window whose player is not at the table takes no keys.
+    xdotool windowfocus --sync "$watcher" key Up Up
+    sleep 0.3
+    shoot idle
+    [ "$(same now-$other.png idle-$other.png)" = 0 ] || fail "shot $shot: the watching window took the arrow keys"
+    # Aim: the other window shows the line turning.
+    xdotool windowfocus --sync "$at" key Up Up Left
+    for _ in $(seq 20); do
+        sleep 0.2
+        shoot aimed
+        [ "$(same idle-$other.png aimed-$other.png)" != 0 ] && [ "$(same aimed-host.png aimed-guest.png)" = 0 ] && break
+    done
+    [ "$(same idle-$other.png aimed-$other.png)" != 0 ] || fail "shot $shot: the watching window did not show the aim"
+    [ "$(same aimed-host.png aimed-guest.png)" = 0 ] || fail "shot $shot: the two route lines differ"
+    # Strength: Enter held while the server repeats it, then the stroke.
+    xdotool keydown Return
+    sleep 1.$((shot % 2 * 5))
+    xdotool keyup Return
+    sleep 0.2
+    xdotool key Return
+    sleep 0.3
+    settle
+    differ=$(same now-host.png now-guest.png)
+    echo "network: shot $shot by the $side, $differ pixels differ"
+    [ "$differ" = 0 ] || fail "shot $shot: the two tables differ in $differ pixels"
+done
+[ "$(same start-host.png now-host.png)" != 0 ] || fail "the shots changed nothing on the table"
+
+# Store on both sides: Ctrl+S, then OK in the players dialog.
+for window in "$host_window" "$guest_window"; do
+    xdotool windowfocus --sync "$window" key --clearmodifiers ctrl+s
+    panel=$(timeout 10 xdotool search --sync --onlyvisible --name '存储进度' | head -n 1)
+    [ -n "$panel" ] || fail "the store dialog did not open"
+    sleep 0.3
+    xdotool mousemove --window "$panel" 366 27 click 1
+    sleep 0.5
+done
+for side in host guest; do
+    [ -f "$side/Score/Ball_Game.Gsv" ] || fail "the $side stored no match"
+done
+cmp host/Score/Ball_Game.Gsv guest/Score/Ball_Game.Gsv || fail "the stored matches differ"
+
+# The guest closes its window (its caption's close button): the host hears of
+# it and plays on alone.
+xdotool mousemove $((820 + 798 - 16)) 14 click 1
+for _ in $(seq 30); do [ -n "$(network_notices)" ] && break; sleep 0.2; done
+[ -n "$(network_notices)" ] || fail "the host was not told that the guest left"
+[ "$(table_windows)" = "$host_window" ] || fail "the guest's window did not close"
+kill -0 "${pids[0]}" 2>/dev/null || fail "the host ended"
+echo "network: $shots shots alike on both tables, stored matches alike, the host told of the guest's leaving"
+INSIDE
+
+timeout 180 xvfb-run -a -s "-screen 0 1700x800x24" bash "$scratch/inside-x.sh" "$scratch"
