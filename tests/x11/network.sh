@@ -4,7 +4,7 @@
 # line. Strokes are typed into the window whose player is at the table; the
 # other window shows the route line turning and takes no keys. After several
 # shots both tables look the same to the pixel, and the matches stored on the
-# two machines are the same to the byte. Closing one window tells the other.
+# two machines (and their shot logs) are the same to the byte. Closing one window tells the other.
 #   bash tests/x11/network.sh <path of deskpool> <scratch folder>
 set -euo pipefail
 game=${1:?path of deskpool}
@@ -159,6 +159,8 @@ for side in host guest; do
     [ -f "$side/Score/Ball_Game.Gsv" ] || fail "the $side stored no match"
 done
 cmp host/Score/Ball_Game.Gsv guest/Score/Ball_Game.Gsv || fail "the stored matches differ"
+# The shot logs kept beside them too: every stroke and placement on both.
+cmp host/Score/Ball_Game.Gsl guest/Score/Ball_Game.Gsl || fail "the stored shot logs differ"
 
 # The guest closes its window (its caption's close button): the host hears of
 # it and plays on alone.
