@@ -4,7 +4,8 @@
 # line. Strokes are typed into the window whose player is at the table; the
 # other window shows the route line turning and takes no keys. After several
 # shots both tables look the same to the pixel, and the matches stored on the
-# two machines (and their shot logs) are the same to the byte. Closing one window tells the other.
+# two machines (and their shot logs) are the same to the byte. Closing one
+# window tells the other.
 #   bash tests/x11/network.sh <path of deskpool> <scratch folder>
 set -euo pipefail
 game=${1:?path of deskpool}
