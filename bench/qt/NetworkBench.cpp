@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -83,6 +84,7 @@ void BM_StrokeReachesTheOtherTable(benchmark::State& state) {
     };
     Spin(agreed);
     guestTable.clock.start();
+    double slowest = 0;
     for (auto _ : state) {
         guestTable.started = -1;
         const qint64 struck = guestTable.clock.nsecsElapsed();
@@ -92,11 +94,15 @@ void BM_StrokeReachesTheOtherTable(benchmark::State& state) {
             state.SkipWithError("the stroke did not arrive");
             return;
         }
-        state.SetIterationTime(static_cast<double>(guestTable.started - struck) * 1e-9);
+        const double seconds = static_cast<double>(guestTable.started - struck) * 1e-9;
+        state.SetIterationTime(seconds);
+        slowest = std::max(slowest, seconds);
         hostTable.record.BallX[0] += 1;
         host.CurrentSession()->ShotEnded();
         Spin(agreed);
     }
+    // The slowest stroke of the run, in milliseconds.
+    state.counters["slowest_ms"] = slowest * 1e3;
 }
 BENCHMARK(BM_StrokeReachesTheOtherTable)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
