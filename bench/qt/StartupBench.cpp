@@ -1,19 +1,16 @@
-// Start-up to a shown window: the game's table window against a bare Qt
-// window of the same size with a menu bar and a status bar (BareWindow.cpp).
-// Each start is a fresh process, so loading the libraries, connecting to the
-// display and finding the fonts all count; the time runs from just before the
-// process is started to the moment its window has been exposed and painted
-// for the first time. Needs an X display: tools/startup-bench.sh runs it
-// under Xvfb.
-//   pool_startup_bench [benchmark flags]
-//   pool_startup_bench --table <start ns> <program folder>   (one timed start)
+// Start-up to a shown window: the game's table window (TableWindow.cpp, the
+// game's own start) against a bare Qt window of the same size with a menu bar
+// and a status bar (BareWindow.cpp). Each start is a fresh process, so
+// loading the libraries, connecting to the display and finding the fonts all
+// count; the time runs from just before the process is started to its first
+// frame on the screen (FirstFrame.h). Needs an X display:
+// tools/startup-bench.sh runs it under Xvfb.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <spawn.h>
 #include <string>
@@ -22,35 +19,20 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/qt/FirstFrame.h"
-#include "platform/Files.h"
-#include "window/qt/DeskWindow.h"
-#include "window/qt/Fonts.h"
-#include "window/qt/GameIcon.h"
-
 extern char** environ;
 
 namespace {
 
+// The steady clock, as the started programs read it (FirstFrame.h).
+long long SteadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string tablePath;
 std::string barePath;
 std::string scratchFolder;
-
-// What the game's main does, with the settings and folders in `folder`.
-int RunTable(char* program, long long startNs, const char* folder) {
-    int argc = 1;
-    char* argv[] = {program, nullptr};
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("deskpool"));
-    pool::InstallFonts();
-    QApplication::setWindowIcon(pool::GameIcon());
-    QGuiApplication::setDesktopFileName(QStringLiteral("deskpool"));
-    pool::SetProgramFolder(folder);
-    pool::DeskWindow window;
-    pool::ReportFirstFrame(&window, startNs);
-    window.show();
-    return app.exec();
-}
 
 // The processor time (user and system) of the last start, in seconds: less
 // moved than the wall time by other work on a busy machine.
@@ -66,13 +48,7 @@ double TimeStart(const std::string& program, std::vector<std::string> extra) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<std::string> words{program};
-    const bool table = program == tablePath;
-    if (table)
-        words.emplace_back("--table");
-    words.push_back(std::to_string(pool::SteadyNowNs()));
-    if (table)
-        words.push_back(scratchFolder);
+    std::vector<std::string> words{program, std::to_string(SteadyNowNs())};
     for (std::string& word : extra)
         words.push_back(std::move(word));
     std::vector<char*> args;
@@ -105,7 +81,7 @@ double TimeBareLatin() {
     return TimeStart(barePath, {"latin"});
 }
 double TimeTable() {
-    return TimeStart(tablePath, {});
+    return TimeStart(tablePath, {scratchFolder});
 }
 
 void Startup(benchmark::State& state, double (*time)()) {
@@ -167,10 +143,9 @@ BENCHMARK(BM_StartupTableOverBare)->UseManualTime()->Unit(benchmark::kMillisecon
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--table") == 0)
-        return RunTable(argv[0], std::atoll(argv[2]), argv[3]);
-    tablePath = std::filesystem::canonical("/proc/self/exe").string();
-    barePath = (std::filesystem::path(tablePath).parent_path() / "pool_bare_window").string();
+    const std::filesystem::path here = std::filesystem::canonical("/proc/self/exe").parent_path();
+    tablePath = (here / "pool_table_window").string();
+    barePath = (here / "pool_bare_window").string();
     char folder[] = "/tmp/pool-startup-XXXXXX";
     if (!mkdtemp(folder))
         return 1;

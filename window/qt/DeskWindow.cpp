@@ -225,7 +225,12 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     client_ = new DeskClient(this);
     combo1_ = new QComboBox(client_);
     combo1_->setGeometry(654, 468, 80, 20);
-    combo1_->setStyleSheet(QStringLiteral("QComboBox { background: #E0E0E0; }"));
+    // Light grey, set in the palette: a style sheet would cost the start a
+    // style of its own.
+    QPalette grey = combo1_->palette();
+    for (QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+        grey.setColor(role, QColor(0xE0, 0xE0, 0xE0));
+    combo1_->setPalette(grey);
     for (const char* entry : kRouteLengthEntries)
         combo1_->addItem(QString::fromUtf8(entry));
     combo1_->setCurrentIndex(0);
