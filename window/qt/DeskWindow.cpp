@@ -111,12 +111,18 @@ void PaintRowLabel(QPainter& p, int top, const QString& text, const QColor& tint
     p.setPen(QColor(60, 60, 60));
     p.setBrush(g);
     p.drawRoundedRect(r.adjusted(0, 0, -1, -1), 4, 4);
-    QFont f = p.font();
-    f.setBold(true);
+    // Heavy white letters: the outlines of the window's own face, filled and
+    // traced once more. A bold face of its own would cost the first picture
+    // of the window the loading of another large font file.
+    const QFontMetricsF fm(p.font());
+    QPainterPath letters;
+    letters.addText(r.x() + (r.width() - fm.horizontalAdvance(text)) / 2,
+                    r.y() + (r.height() - fm.height()) / 2 + fm.ascent(), p.font(), text);
     p.save();
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, text);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 0.8));
+    p.setBrush(Qt::white);
+    p.drawPath(letters);
     p.restore();
 }
 
