@@ -2,6 +2,7 @@
 
 namespace pool {
 
-Desk desk;
+// Without pictures until the table window loads them.
+Desk desk{DeskPictures::Unloaded{}};
 
 } // namespace pool

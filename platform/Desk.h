@@ -20,6 +20,15 @@ inline constexpr int kFacePressed = 0;
 inline constexpr int kFaceRaised = 1;
 
 struct DeskPictures {
+    DeskPictures() = default;
+    // Every picture empty, its memory not yet taken: the program-wide desk
+    // until the window loads the pictures (assets/DeskPictures.h), so the
+    // start does not fill pictures that are written over at once.
+    struct Unloaded {};
+    explicit DeskPictures(Unloaded)
+        : background(), GreenDesk(), deskcopy(), Sonball(), blackpicture(), Oldsonball(), Picture1(),
+          Picture2(), Picture3(), CUR(), PicCaption(), PicBorder(), UserPicCaption(), UserPicBorder() {}
+
     Surface background{kTableWidth, kTableHeight}; // the visible table
     Surface GreenDesk{kTableWidth, kTableHeight};  // the empty table, only ever read
     Surface deskcopy{kTableWidth, kTableHeight};   // balls at rest, no route line
@@ -39,6 +48,9 @@ struct DeskPictures {
 };
 
 struct Desk {
+    Desk() = default;
+    explicit Desk(DeskPictures::Unloaded unloaded) : pictures(unloaded) {}
+
     DeskPictures pictures;
 
     // manname01(0..3): player one's name twice (navy, white shadow), then
