@@ -18,24 +18,10 @@ set -uo pipefail
 cd "$1"
 source "$2"
 start_game computer
-differ() {
-    convert "$1" -crop "$3x$4+$5+$6" +repage crop-a.png
-    convert "$2" -crop "$3x$4+$5+$6" +repage crop-b.png
-    compare -metric AE -fuzz 5% crop-a.png crop-b.png null: 2>&1 | cut -d' ' -f1 || true
-}
-
-window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
-[ -n "$window" ] || fail "no window appeared"
-sleep 1.5
-eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
-import -window root empty.png
+await_table_window
 
 # A new match against the computer: the opponent box, then OK.
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+n
-panel=$(timeout 15 xdotool search --sync --onlyvisible --name '新游戏' | head -n 1)
-[ -n "$panel" ] || fail "the players dialog did not open"
-sleep 0.5
+open_players_dialog
 xdotool mousemove --window "$panel" 266 52 click 1 # the opponent box
 sleep 0.5
 xdotool key Down Down Down Return                   # 电脑·高级
@@ -43,13 +29,7 @@ sleep 0.5
 xdotool mousemove --window "$panel" 366 27 click 1 # 确定
 sleep 1
 import -window root racked.png
-
-box=$(convert empty.png racked.png -compose difference -composite \
-    -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
-    -threshold 20% -format '%@' info:)
-[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table after the dialog's OK ($box)"
-table_x=$((X + 10 + BASH_REMATCH[3] - 120))
-table_y=$((Y + 80 + BASH_REMATCH[4] - 142))
+locate_table racked.png
 echo "computer: table at $table_x,$table_y"
 
 # The person taps the cue ball: one step of the meter, let go, strike. Nothing
@@ -69,7 +49,7 @@ for k in $(seq 1 12); do
 done
 turning=0
 for k in $(seq 2 "$frames"); do
-    d=$(differ "aim-$((k - 1)).png" "aim-$k.png" 772 415 "$table_x" "$table_y")
+    d=$(differ "aim-$((k - 1)).png" "aim-$k.png" 772 415 "$table_x" "$table_y" 5%)
     [ "${d:-0}" -gt 20 ] && turning=$((turning + 1))
 done
 echo "computer: $turning of $((frames - 1)) frames show the table changing"
@@ -83,7 +63,7 @@ broken=0
 for k in $(seq 1 60); do
     sleep 0.5
     import -window root after.png
-    apex=$(differ racked.png after.png 26 26 $((table_x + 500)) $((table_y + 194)))
+    apex=$(differ racked.png after.png 26 26 $((table_x + 500)) $((table_y + 194)) 5%)
     if [ "${apex:-0}" -gt 100 ]; then broken=1; break; fi
 done
 kill -0 "$pid" 2>/dev/null || fail "the game ended"

@@ -17,41 +17,17 @@ set -uo pipefail
 cd "$1"
 source "$2"
 start_game play
-# Differing pixels of two screenshots inside a rectangle (w h x y).
-differ() {
-    convert "$1" -crop "$3x$4+$5+$6" +repage crop-a.png
-    convert "$2" -crop "$3x$4+$5+$6" +repage crop-b.png
-    compare -metric AE -fuzz 5% crop-a.png crop-b.png null: 2>&1 | cut -d' ' -f1 || true
-}
-
-window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
-[ -n "$window" ] || fail "no window appeared"
-sleep 1.5
-eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
-import -window root empty.png
+await_table_window
 
 # A new match: Ctrl+N opens the players dialog, its OK button racks.
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+n
-panel=$(timeout 15 xdotool search --sync --onlyvisible --name '新游戏' | head -n 1)
-[ -n "$panel" ] || fail "the players dialog did not open"
-sleep 0.5
+open_players_dialog
 xdotool mousemove --window "$panel" 366 27 click 1 # 确定
 sleep 1
 import -window root racked.png
 
-# Where the table lies: the only change on the table between the empty table
-# and the rack are the balls, whose leftmost pixel is the cue ball's edge
-# (table x 120) and whose top is ball 11's (table y 142). The panel, the
-# status bar and the menus lie below or above them.
-box=$(convert empty.png racked.png -compose difference -composite \
-    -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
-    -threshold 20% -format '%@' info:)
-[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table after the dialog's OK ($box)"
-table_x=$((X + 10 + BASH_REMATCH[3] - 120))
-table_y=$((Y + 80 + BASH_REMATCH[4] - 142))
-echo "play: rack at $box, table at $table_x,$table_y"
-[ "${BASH_REMATCH[1]}" -gt 400 ] || fail "the rack is not on the table ($box)"
+locate_table racked.png
+echo "play: rack at $rack_box, table at $table_x,$table_y"
+[ "$rack_width" -gt 400 ] || fail "the rack is not on the table ($rack_box)"
 
 # Enter held: the server repeats it, every repeat one step of the meter.
 xdotool windowfocus --sync "$window"
@@ -67,11 +43,11 @@ sleep 6
 import -window root after.png
 kill -0 "$pid" 2>/dev/null || fail "the game ended during the shot"
 
-meter=$(differ racked.png meter.png 194 13 $((table_x + 574)) $((table_y + 443)))
-cue=$(differ racked.png after.png 26 26 $((table_x + 120)) $((table_y + 194)))
-apex=$(differ racked.png after.png 26 26 $((table_x + 500)) $((table_y + 194)))
-panel_changed=$(differ racked.png after.png 490 70 $((table_x - 2)) $((table_y + 420)))
-moving=$(differ rolling.png after.png 772 415 "$table_x" "$table_y")
+meter=$(differ racked.png meter.png 194 13 $((table_x + 574)) $((table_y + 443)) 5%)
+cue=$(differ racked.png after.png 26 26 $((table_x + 120)) $((table_y + 194)) 5%)
+apex=$(differ racked.png after.png 26 26 $((table_x + 500)) $((table_y + 194)) 5%)
+panel_changed=$(differ racked.png after.png 490 70 $((table_x - 2)) $((table_y + 420)) 5%)
+moving=$(differ rolling.png after.png 772 415 "$table_x" "$table_y" 5%)
 echo "play: meter $meter, cue ball place $cue, apex place $apex, panel $panel_changed, rolling vs rest $moving"
 [ "${meter:-0}" -gt 100 ] || fail "the held Enter did not fill the meter"
 [ "${cue:-0}" -gt 100 ] || fail "the cue ball did not leave its place"
@@ -84,7 +60,7 @@ import -window root before-turn.png
 xdotool key Up
 sleep 0.5
 import -window root after-turn.png
-turned=$(differ before-turn.png after-turn.png 772 415 "$table_x" "$table_y")
+turned=$(differ before-turn.png after-turn.png 772 415 "$table_x" "$table_y" 5%)
 [ "${turned:-0}" -gt 20 ] || fail "the window no longer answers the keys"
 echo "play: stroke played, table and panel changed, window still answering"
 INSIDE

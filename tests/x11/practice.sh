@@ -16,28 +16,13 @@ set -uo pipefail
 cd "$1"
 source "$2"
 start_game practice
-differ() {
-    convert "$1" -crop "$3x$4+$5+$6" +repage crop-a.png
-    convert "$2" -crop "$3x$4+$5+$6" +repage crop-b.png
-    compare -metric AE crop-a.png crop-b.png null: 2>&1 | cut -d' ' -f1 || true
-}
-
-window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
-[ -n "$window" ] || fail "no window appeared"
-sleep 1.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root empty.png
+await_table_window
 
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers ctrl+p
 sleep 1
 import -window root racked.png
-box=$(convert empty.png racked.png -compose difference -composite \
-    -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
-    -threshold 20% -format '%@' info:)
-[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no practice rack on the table ($box)"
-table_x=$((X + 10 + BASH_REMATCH[3] - 120))
-table_y=$((Y + 80 + BASH_REMATCH[4] - 142))
+locate_table racked.png
 away() { xdotool mousemove $((X + 5)) $((Y + HEIGHT - 5)); }
 
 # Ball 1 (its square at 500,194) by its centre to an open place.

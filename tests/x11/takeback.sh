@@ -17,35 +17,13 @@ set -uo pipefail
 cd "$1"
 source "$2"
 start_game takeback
-# Differing pixels of two screenshots inside a rectangle (w h x y), exactly.
-differ() {
-    convert "$1" -crop "$3x$4+$5+$6" +repage crop-a.png
-    convert "$2" -crop "$3x$4+$5+$6" +repage crop-b.png
-    compare -metric AE crop-a.png crop-b.png null: 2>&1 | cut -d' ' -f1 || true
-}
+await_table_window
 
-window=$(timeout 30 xdotool search --sync --name '桌面台球' | head -n 1)
-[ -n "$window" ] || fail "no window appeared"
-sleep 1.5
-eval "$(xdotool getwindowgeometry --shell "$window")" # X Y WIDTH HEIGHT
-import -window root empty.png
-
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+n
-panel=$(timeout 15 xdotool search --sync --onlyvisible --name '新游戏' | head -n 1)
-[ -n "$panel" ] || fail "the players dialog did not open"
-sleep 0.5
+open_players_dialog
 xdotool mousemove --window "$panel" 366 27 click 1 # 确定
 sleep 1
 import -window root racked.png
-# The table's place from the rack, as in play.sh: the cue ball's left edge is
-# table x 120, ball 11's top table y 142.
-box=$(convert empty.png racked.png -compose difference -composite \
-    -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
-    -threshold 20% -format '%@' info:)
-[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table ($box)"
-table_x=$((X + 10 + BASH_REMATCH[3] - 120))
-table_y=$((Y + 80 + BASH_REMATCH[4] - 142))
+locate_table racked.png
 # The pointer stays off the table.
 xdotool mousemove $((X + 5)) $((Y + HEIGHT - 5))
 
