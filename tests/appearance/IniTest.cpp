@@ -8,6 +8,7 @@
 #include "appearance/Ini.h"
 #include "platform/Files.h"
 #include "table/GameState.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace pool {
 namespace {
@@ -20,22 +21,13 @@ class IniFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         game = GameState{};
-        folder = std::filesystem::temp_directory_path() /
-                 ("ini-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = test::FreshScratchFolder("ini-test");
         game.IniPath = (folder / "Velurio.ini").string();
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
     void WriteBytes(const std::string& bytes) { std::ofstream(game.IniPath, std::ios::binary) << bytes; }
-    std::string Bytes() const {
-        std::ifstream in(game.IniPath, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Bytes() const { return test::FileBytes(game.IniPath); }
 
     std::filesystem::path folder;
 };

@@ -16,6 +16,7 @@
 #include "table/Shot.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace pool {
 namespace {
@@ -324,20 +325,11 @@ class SoundSettingTest : public ::testing::Test {
   protected:
     void SetUp() override {
         game = GameState{};
-        folder = std::filesystem::temp_directory_path() /
-                 ("sound-setting-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = test::FreshScratchFolder("sound-setting");
         game.IniPath = (folder / "Velurio.ini").string();
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string Bytes() const {
-        std::ifstream in(game.IniPath, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Bytes() const { return test::FileBytes(game.IniPath); }
     std::filesystem::path folder;
 };
 

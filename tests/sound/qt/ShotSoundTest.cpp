@@ -12,6 +12,7 @@
 #include "table/GameState.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace pool {
 namespace {
@@ -22,11 +23,7 @@ class ShotSoundTest : public ::testing::Test {
   protected:
     void SetUp() override {
         game = GameState{};
-        folder = std::filesystem::temp_directory_path() /
-                 ("shot-sound-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = test::FreshScratchFolder("shot-sound");
         game.IniPath = (folder / "Velurio.ini").string();
         menu.addAction(QStringLiteral("瞄准精确度 [低]"));
     }
