@@ -6,6 +6,7 @@
 #include "history/Practice.h"
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "progress/RestoreMatch.h"
 #include "table/Aim.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
@@ -57,19 +58,8 @@ TableSnapshot TakeSnapshot() {
 void ShowSnapshot(const TableSnapshot& s) {
     Screen& screen = TheScreen();
     CommitProgress(s.progress, game);
-    for (std::string& atRest : game.BallAtRest)
-        atRest = "Yes";
-    // Names, round, shooter and the digits of every round.
-    desk.manname01 = {game.PlayerAName, game.PlayerAName, game.PlayerBName, game.PlayerBName};
-    desk.BottomBar[1] = "局数：第" + std::to_string(game.RoundNo) + "局";
-    ShowShooter();
-    for (int k = 0; k < kRoundCount; ++k) {
-        ShowScoreDigits(true, k, game.RoundScoresA[k]);
-        ShowScoreDigits(false, k, game.RoundScoresB[k]);
-    }
-    DrawTableAtRest();
-    // The stroke input as after a rack, then the aim as it was.
-    ResetAimAndStroke();
+    ShowMatchOnTable();
+    // The aim as it was.
     game.AimAngle = s.aim.AimAngle;
     game.AimLineLength = s.aim.AimLineLength;
     game.AimOriginX = s.aim.AimOriginX;

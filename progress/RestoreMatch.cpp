@@ -9,29 +9,32 @@
 
 namespace pool {
 
-void RestoreMatch() {
-    Screen& screen = TheScreen();
-    // 1. Name labels.
+void ShowMatchOnTable() {
+    // Name labels.
     desk.manname01 = {game.PlayerAName, game.PlayerAName, game.PlayerBName, game.PlayerBName};
-    // 2.
-    game.ShotRunning = false;
     for (std::string& atRest : game.BallAtRest)
         atRest = "Yes";
-    game.GameActive = true;
-    // 3. and 5. Round, player to shoot and the marker at that player's row.
+    // Round, player to shoot and the marker at that player's row.
     desk.BottomBar[1] = "局数：第" + std::to_string(game.RoundNo) + "局";
     ShowShooter();
-    // 4. The digits of all five rounds.
+    // The digits of all five rounds.
     for (int k = 0; k < kRoundCount; ++k) {
         ShowScoreDigits(true, k, game.RoundScoresA[k]);
         ShowScoreDigits(false, k, game.RoundScoresB[k]);
     }
-    // 6. The table from the empty cloth; parked balls land off the picture.
+    // The table from the empty cloth; parked balls land off the picture.
     DrawTableAtRest();
-    // 7. Aim and meter as after a rack; no route line until the first aiming key.
+    // Aim and meter as after a rack; no route line until the first aiming key.
     ResetAimAndStroke();
+}
+
+void RestoreMatch() {
+    Screen& screen = TheScreen();
+    game.ShotRunning = false;
+    game.GameActive = true;
+    ShowMatchOnTable();
     screen.Repaint(RepaintArea::Everything);
-    // 8. The cue ball waits for its place; the cursor of an earlier match in
+    // The cue ball waits for its place; the cursor of an earlier match in
     // that state does not outlive it.
     if (game.CueInHand && game.PottedCount <= 15) {
         screen.SetTableCursor(true);
