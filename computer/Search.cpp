@@ -267,8 +267,8 @@ std::vector<CueTip> TipsOf(TableKind kind, Level level) {
     if (kind != TableKind::Real || level == Level::Beginner)
         return {CueTip{}};
     if (level == Level::Intermediate)
-        return {CueTip{}, GridTip(0, 5)};
-    return {CueTip{}, GridTip(0, 5), GridTip(0, -6)};
+        return {CueTip{}, GridTip(0, 6)};
+    return {CueTip{}, GridTip(0, 6), GridTip(0, -8)};
 }
 
 // What one event of the real table costs, in hundredths of a step of the
@@ -502,7 +502,14 @@ class Searcher {
         const double atContact = objectSpeed / share / std::max(0.35, cosCut);
         const double needed = RollSpeed(cueDistance, atContact * (real ? 5.0 / 7 : 1));
         std::vector<int> powers;
-        for (double f : settings_.factors) {
+        // On the real table position asks for more pace than the pot: to
+        // draw the cue ball back over a distance, or run it through.
+        std::vector<double> factors = settings_.factors;
+        if (real && settings_.positionPlay) {
+            factors.push_back(3.5);
+            factors.push_back(5);
+        }
+        for (double f : factors) {
             const int p = PowerForSpeed(needed * f);
             if (std::find(powers.begin(), powers.end(), p) == powers.end())
                 powers.push_back(p);

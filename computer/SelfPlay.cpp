@@ -221,13 +221,13 @@ RackResult PlayRulesRack(const std::array<Side, 2>& sides, int breaker, std::mt1
         if (!isBreak)
             CountShot(*side.figures, d, result, outcome.legalPots != 0 && !foul, foul);
         aim = AimAfterShot(aim, d.aim, !BallIsOnTable(table, 0));
-        visits.AfterShot(isBreak, !outcome.shooterStays);
         if (outcome.rackEnd != RackEnd::None) {
             rack.winner = static_cast<int>(outcome.shooterWinsRack ? at : 1 - at);
-            if (outcome.shooterWinsRack && visits.RunOut())
+            if (outcome.shooterWinsRack && !isBreak && visits.RunOut())
                 ++sides[at].figures->runouts;
             break;
         }
+        visits.AfterShot(isBreak, !outcome.shooterStays);
         if (options.fouls && turn.rules.InHand == BallInHand::None) {
             // The next shot starts with the cue ball in hand.
             table.x[0] = table.y[0] = -10000;
