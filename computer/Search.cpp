@@ -656,6 +656,29 @@ class Searcher {
             for (double off : {0.0, half, -half, thin, -thin})
                 TryAim(full + off, 0, 0, powers, tips, Difficulty(d, std::cos(off / kDegrees)),
                        kFullHitShare);
+            if (!PathClear(start_, cue, b, 0, ball))
+                KickAt(cue, b);
+        }
+    }
+
+    // A ball the cue ball cannot reach straight: off one cushion at it, aimed
+    // at its mirror image in each cushion's line, at strengths that carry on
+    // to a cushion after the contact.
+    void KickAt(Point cue, Point b) {
+        const Point mirrors[4] = {{2 * kCushionLeft - b.x, b.y},
+                                  {2 * kCushionRight - b.x, b.y},
+                                  {b.x, 2 * kCushionTop - b.y},
+                                  {b.x, 2 * kCushionBottom - b.y}};
+        for (const Point& m : mirrors) {
+            const double travel = Distance(cue, m);
+            std::vector<int> powers;
+            for (double beyond : {150.0, 400.0}) {
+                const int p = PowerForSpeed(RollSpeed(travel * 1.3 + beyond, 0.5));
+                if (std::find(powers.begin(), powers.end(), p) == powers.end())
+                    powers.push_back(p);
+            }
+            TryAim(DirectionDegrees(cue, m), -1, 1, powers, CentreOnly(), Difficulty(travel, 0.5),
+                   kFullHitShare);
         }
     }
 

@@ -37,7 +37,11 @@ constexpr double kThrowC = 1.088;
 // billiard ball dynamics under cushion impacts", Proc. IMechE C 224, 2010).
 constexpr double kCushionSin = 0.4;
 constexpr double kCushionCos = 0.916515138991168; // sqrt(1 - 0.4^2)
-// Ball on cushion, sliding friction 0.14 (Mathavan, Jackson and Parkin 2010).
+// Ball on cushion, sliding friction 0.25. Mathavan, Jackson and Parkin (2010)
+// measured 0.14 at the nose; this model lets the cushion grip the ball at the
+// nose alone (not also the cloth beneath it during the impact), and with 0.14
+// half a radius of side turned a rebound by barely 1 degree, where players see
+// several; 0.25 turns it by more than 2.
 constexpr double kCushionFriction = 0.25;
 // The rebound keeps 0.75 of the speed into the cushion (Alciatore, typical
 // values: cushion coefficient of restitution 0.6-0.9).
