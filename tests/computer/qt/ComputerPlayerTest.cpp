@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "computer/qt/ComputerPlayer.h"
@@ -70,6 +71,18 @@ class ComputerPlayerTest : public ::testing::Test {
         SetTurn(game, turn);
         ShowRulesPanel();
         rack = TableFromGame(game);
+    }
+    // The search with its step budget alone, no limit of processor time: it
+    // decides alike on a busy machine and under the sanitizers.
+    static ComputerPlayer::Mind Unhurried() {
+        ComputerPlayer::Mind mind;
+        mind.decide = [](const computer::SearchInput& input, computer::Level level, uint64_t seed,
+                         const std::atomic<bool>* cancel) {
+            computer::SearchInput unhurried = input;
+            unhurried.cpuLimitMs = 1e12;
+            return computer::Decide(unhurried, level, seed, cancel);
+        };
+        return mind;
     }
     // Every message box that comes up is noted by its title and closed (a
     // question is answered no).
@@ -324,6 +337,7 @@ TEST_F(ComputerPlayerTest, DecidesOnTheMatchsTableAndTurnAndStrikesWithItsTip) {
 
 TEST_F(ComputerPlayerTest, AfterAFoulOnTheBreakItPlacesBehindTheHeadStringAndPlaysALegalStroke) {
     WatchBoxes();
+    window->Computer()->SetMind(Unhurried());
     for (const TableKind table : {TableKind::Classic, TableKind::Real}) {
         SCOPED_TRACE(table == TableKind::Real ? "real table" : "classic table");
         // The person's break met no ball: the computer has the cue ball in
@@ -368,26 +382,33 @@ TEST_F(ComputerPlayerTest, AfterAFoulOnTheBreakItPlacesBehindTheHeadStringAndPla
 
 TEST_F(ComputerPlayerTest, ItsPushOutIsDeclaredWithoutABoxAndThePersonIsAsked) {
     WatchBoxes();
-    // Whatever the search finds, the stroke is played as a gentle push-out.
-    ComputerPlayer::Mind mind;
-    mind.decide = [](const computer::SearchInput& input, computer::Level level, uint64_t seed,
-                     const std::atomic<bool>* cancel) {
-        computer::Decision decision = computer::Decide(input, level, seed, cancel);
-        decision.pushOut = true;
-        decision.power = 20;
-        return decision;
-    };
-    window->Computer()->SetMind(mind);
-    NineBall(TableKind::Real, [](TurnState& turn) {
+    window->Computer()->SetMind(Unhurried());
+    // The shot after the break, the computer's: the 2 to the 9 stand across
+    // the table between the cue ball and the 1, and a push-out pays.
+    NineBall(TableKind::Classic, [](TurnState& turn) {
         turn.shooterA = false;
         turn.rules.BreakShot = false;
         turn.rules.InHand = BallInHand::None;
         turn.rules.Push = PushOut::Available;
     });
+    TableState wall = TableFromGame(game);
+    wall.x.fill(10000);
+    wall.y.fill(10000);
+    const std::pair<int, std::pair<double, double>> places[] = {
+        {0, {80, 180}},  {1, {600, 180}}, {2, {260, 36}},  {3, {260, 76}},  {4, {260, 116}},
+        {5, {260, 156}}, {6, {260, 196}}, {7, {260, 236}}, {8, {260, 276}}, {9, {260, 316}}};
+    for (const auto& [ball, at] : places) {
+        wall.x[static_cast<size_t>(ball)] = at.first;
+        wall.y[static_cast<size_t>(ball)] = at.second;
+    }
+    TableToGame(wall, game);
+    DrawTableAtRest();
+    rack = TableFromGame(game);
     // The push-out is declared, the stroke played, and the person chooses.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 120000));
     EXPECT_EQ(boxes, std::vector<std::string>{kPushOutTitle});
     ASSERT_EQ(decisions, 1);
+    EXPECT_TRUE(lastDecision.pushOut);
     EXPECT_EQ(lastInput.turn.rules.Push, PushOut::Available);
     ASSERT_FALSE(shotLog.Moves().empty());
     const Move& stroke = shotLog.Moves().back();
