@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -10,6 +11,8 @@
 
 #include "rules/GameRules.h"
 #include "rules/Seats.h"
+#include "table/TablePhysics.h"
+#include "table/TipGrid.h"
 
 namespace pool::computer {
 
@@ -36,6 +39,10 @@ constexpr double kCushionLeft = 36, kCushionRight = 710, kCushionTop = 36, kCush
 
 bool OnTable(const TableState& t, int i) {
     return std::fabs(t.x[i]) < 5000 && std::fabs(t.y[i]) < 5000;
+}
+
+bool OnTable(const TableState& t, int i, BallSet targets) {
+    return HasBall(targets, i) && OnTable(t, i);
 }
 
 double Distance(Point a, Point b) {
@@ -127,6 +134,14 @@ double SpeedToRoll(double distance, double left) {
     return std::sqrt(left * left + distance / 25);
 }
 
+// The same on the real table: a struck ball slides first and keeps 5/7 of
+// its speed when it starts to roll (what it loses sliding covers some
+// distance too, which this leaves as a margin); rolling resistance then takes
+// 0.01 g, 0.001115 pixels per frame squared, so it rolls (s0^2 - s1^2) / 0.00223.
+double SpeedToRollReal(double distance, double left) {
+    return std::sqrt(left * left + distance * 0.00223) * 7 / 5;
+}
+
 int PowerForSpeed(double speed) {
     const int power = static_cast<int>(std::lround(speed / 15 * 194 / 2)) * 2;
     return std::clamp(power, kMinPower, kMaxPower);
@@ -146,6 +161,11 @@ struct Candidate {
     double score = -1e9;
     int pots = 0;
     bool foul = false;
+    CueTip tip{};
+    // Tried again with small errors (Refine), and the share of those trials
+    // that still potted.
+    bool refined = false;
+    double robust = 0;
     // How hard the stroke is for a person's hand: 1 for a short straight
     // pot, more for long and thin ones (see Difficulty).
     double difficulty = 1;
@@ -215,7 +235,7 @@ class Budget {
     Budget(long steps, double cpuMs, const std::atomic<bool>* cancel)
         : steps_(steps), cpuMs_(cpuMs), cancel_(cancel) {}
 
-    void Spend(int steps) { spent_ += steps; }
+    void Spend(long steps) { spent_ += steps; }
     // A stage of the search that may use up to `share` of the budget goes on.
     bool Allows(double share) const {
         if (cancel_ && cancel_->load(std::memory_order_relaxed))
@@ -240,32 +260,65 @@ class Budget {
     double startMs_ = ThreadCpuMilliseconds();
 };
 
+// The tips the search strikes with: the centre on the classic table (which
+// has no tip); on the real table follow and draw as well, for position, where
+// the level plays position.
+std::vector<CueTip> TipsOf(TableKind kind, Level level) {
+    if (kind != TableKind::Real || level == Level::Beginner)
+        return {CueTip{}};
+    if (level == Level::Intermediate)
+        return {CueTip{}, GridTip(0, 6)};
+    return {CueTip{}, GridTip(0, 6), GridTip(0, -8)};
+}
+
+// What one event of the real table costs, in hundredths of a step of the
+// classic table: an event moves every ball and plans again the ball and the
+// pairs it touched (measured on a rack's break and on single pots).
+constexpr long kRealEventCost = 900;
+
 // The search for one stroke from one place of the cue ball. Its stages, each
 // allowed up to a share of the budget, run from the most promising strokes to
 // the least:
 //   1. every direct pot line on its ghost-ball aim,
-//   2. the best of them again with a spread of aims,
+//   2. the best of them again with a spread of aims (and, on the real table,
+//      of tips),
 //   3. pots off one cushion, when no direct stroke potted,
-//   4. full hits on every ball (safeties, and the break), when nothing potted,
+//   4. hits on every ball the rules allow first, soft to hard: safeties, and
+//      the break, when nothing potted (or, in eight-ball and nine-ball, when
+//      the pot found is one a miss of the hand would spoil),
 //   5. the best few again with small errors, to prefer strokes that forgive.
 // Every stroke tried goes through Evaluate: one shot of the table's physics on
-// a copy, and what the rules make of it.
+// a copy, and what the game's rules make of it. A push-out search tries only
+// stage 4, with no rule on the first ball.
 class Searcher {
   public:
-    Searcher(const SearchInput& input, const LevelSettings& settings, Budget& budget)
+    Searcher(const SearchInput& input, const LevelSettings& settings, Level level, Budget& budget,
+             bool pushOut = false)
         : input_(input), start_(input.table), aim_(input.aimAngle), settings_(settings), budget_(budget),
-          stepCost_(StepCost(input.table)) {}
+          stepCost_(StepCost(input.table)), kind_(input.tableKind), turn_(input.turn),
+          rules_(RulesOf(input.turn.game)), tips_(TipsOf(input.tableKind, level)), pushOut_(pushOut) {
+        if (pushOut_)
+            turn_.rules.Push = PushOut::Declared;
+        onTable_ = BallsOnTable(start_);
+        targets_ = rules_.LegalFirstBalls(turn_, onTable_);
+    }
 
     Candidate Best() {
-        TryDirectPots();
-        if (!FoundCleanPot())
-            TryCushionFirstPots();
-        if (!FoundCleanPot())
+        if (pushOut_) {
             TryFullHits();
-        Refine();
+        } else {
+            TryDirectPots();
+            if (!FoundCleanPot())
+                TryCushionFirstPots();
+            if (!FoundCleanPot())
+                TryFullHits();
+            Refine();
+            if (turn_.game != GameKind::Points && !safetiesTried_ && !FoundSurePot())
+                TryFullHits();
+        }
         Candidate chosen;
         for (const Candidate& c : best_)
-            if (c.score > chosen.score)
+            if (Value(c) > Value(chosen))
                 chosen = c;
         if (chosen.score <= -1e9) {
             // Nothing tried (cancelled at once): a soft stroke along the aim.
@@ -282,35 +335,48 @@ class Searcher {
     static constexpr double kDirectShare = 0.45, kWidenShare = 0.65, kCushionShare = 0.8, kFullHitShare = 0.9,
                             kRefineShare = 1.0;
 
+    // A candidate as the choice weighs it: in eight-ball and nine-ball a pot
+    // that a small error of the hand spoils more often than not is worth no
+    // more than a safety that leaves the opponent little.
+    double Value(const Candidate& c) const {
+        if (turn_.game == GameKind::Points || c.score <= -1e9 || c.pots == 0 || c.foul || !c.refined)
+            return c.score;
+        return c.robust >= 0.5 ? c.score : std::min(c.score, -150.0 + 300 * c.robust);
+    }
+
     // The stroke on a copy of the table, by the table's physics.
-    ShotResult Simulate(TableState& table, double angle, int power) {
-        const ShotResult result = SimulateShot(table, angle, SpeedOfPower(power));
-        const long work = static_cast<long>(result.steps) * stepCost_ / kPlainStepCost;
+    ShotResult Simulate(TableState& table, double angle, int power, CueTip tip) {
+        ShotResult result;
+        long work = 0;
+        if (kind_ == TableKind::Real) {
+            result = SimulateShotOn(kind_, table, angle, SpeedOfPower(power), tip);
+            work = static_cast<long>(result.events) * kRealEventCost / kPlainStepCost;
+        } else {
+            result = SimulateShotOn(kind_, table, angle, SpeedOfPower(power), CueTip{});
+            work = static_cast<long>(result.steps) * stepCost_ / kPlainStepCost;
+        }
         budget_.Spend(work);
         steps_ += work;
         ++tried_;
         return result;
     }
 
-    // What the rules make of a stroke: object balls down are the shooter's,
-    // the cue ball down is a foul.
-    static void Judge(const ShotResult& result, Candidate& c) {
+    // How easy the next shot is for whoever plays it after `turn`, at the
+    // balls the rules let him strike first.
+    double EaseAfter(const TableState& t, const TurnState& turn) const {
+        const BallSet onTable = BallsOnTable(t);
+        return NextShotEase(t, RulesOf(turn.game).LegalFirstBalls(turn, onTable));
+    }
+
+    // The points game: object balls down are the shooter's, the cue ball
+    // down is a foul.
+    void ScorePoints(const ShotResult& result, const TableState& t, Candidate& c) const {
         for (const Drop& d : result.drops) {
             if (d.ball == 0)
                 c.foul = true;
             else
                 ++c.pots;
         }
-    }
-
-    Candidate Evaluate(AimPlan plan, int power, double difficulty) {
-        Candidate c;
-        c.plan = plan;
-        c.power = power;
-        c.angle = StrokeAngleAfter(input_, plan);
-        c.difficulty = difficulty;
-        TableState t = start_;
-        Judge(Simulate(t, c.angle, power), c);
         if (c.foul) {
             c.score = -1000 + c.pots;
         } else if (c.pots > 0) {
@@ -322,12 +388,69 @@ class Searcher {
             // A safety: the less the opponent is left, the better.
             c.score = -400 * NextShotEase(t);
         }
+    }
+
+    // Eight-ball and nine-ball: the game's own judgement. A rack won is worth
+    // most and a rack lost least; a foul gives the opponent ball in hand; a
+    // legal pot keeps the table, worth more the easier the next legal pot; a
+    // miss (or a push-out) is worth what it leaves the opponent.
+    void ScoreRules(const ShotResult& result, TableState& t, Candidate& c) const {
+        ShotFacts facts;
+        for (const Drop& d : result.drops)
+            facts.drops.push_back(d.ball);
+        facts.firstContact = std::max(0, result.firstContact);
+        facts.cushionAfterContact = result.cushionAfterContact;
+        const ShotOutcome o = rules_.Judge(turn_, onTable_, facts);
+        c.pots = std::popcount(static_cast<unsigned>(o.legalPots));
+        if (o.rackEnd != RackEnd::None) {
+            c.foul = !o.shooterWinsRack;
+            c.pots = std::max(c.pots, o.shooterWinsRack ? 1 : 0);
+            c.score = o.shooterWinsRack ? 5000 : -5000;
+            return;
+        }
+        if (o.foul != Foul::None) {
+            c.foul = true;
+            c.score = -1000 - 150 * o.foulsInRow;
+            return;
+        }
+        TurnState after = turn_;
+        ApplyOutcome(after, t, o);
+        if (o.shooterStays) {
+            c.score = 1000 + 150 * (c.pots - 1);
+            if (settings_.positionPlay)
+                c.score += 450 * EaseAfter(t, after);
+        } else {
+            c.pots = 0;
+            c.score = -400 * EaseAfter(t, after);
+        }
+    }
+
+    Candidate Evaluate(AimPlan plan, int power, double difficulty, CueTip tip) {
+        Candidate c;
+        c.plan = plan;
+        c.power = power;
+        c.tip = tip;
+        c.angle = StrokeAngleAfter(input_, plan);
+        c.difficulty = difficulty;
+        TableState t = start_;
+        const ShotResult result = Simulate(t, c.angle, power, tip);
+        if (turn_.game == GameKind::Points)
+            ScorePoints(result, t, c);
+        else
+            ScoreRules(result, t, c);
         return c;
     }
 
     bool FoundCleanPot() const {
         return std::any_of(best_.begin(), best_.end(),
                            [](const Candidate& c) { return c.pots > 0 && !c.foul; });
+    }
+    // A clean pot that survives the hand's small errors (or was not put to
+    // the test because the level makes none).
+    bool FoundSurePot() const {
+        return std::any_of(best_.begin(), best_.end(), [this](const Candidate& c) {
+            return c.pots > 0 && !c.foul && (!c.refined || c.robust >= 0.5 || settings_.angleError == 0);
+        });
     }
 
     void Keep(const Candidate& c) {
@@ -344,38 +467,59 @@ class Searcher {
     }
 
     // Tries the aim toward `targetDegrees` and its neighbours `from` to `to`
-    // fine steps away while the stage's share lasts; returns the best score
-    // among them.
-    double TryAim(double targetDegrees, int from, int to, const std::vector<int>& powers, double difficulty,
-                  double share) {
+    // fine steps away with each tip while the stage's share lasts; returns
+    // the best score among them.
+    double TryAim(double targetDegrees, int from, int to, const std::vector<int>& powers,
+                  const std::vector<CueTip>& tips, double difficulty, double share) {
         const AimPlan base = PlanToward(aim_, targetDegrees);
         double best = -1e9;
         for (int offset = from; offset <= to; ++offset) {
             AimPlan plan = base;
             plan.fineSteps += offset;
-            for (int power : powers) {
-                if (!budget_.Allows(share))
-                    return best;
-                const Candidate c = Evaluate(plan, power, difficulty);
-                best = std::max(best, c.score);
-                Keep(c);
-            }
+            for (int power : powers)
+                for (const CueTip& tip : tips) {
+                    if (!budget_.Allows(share))
+                        return best;
+                    const Candidate c = Evaluate(plan, power, difficulty, tip);
+                    best = std::max(best, c.score);
+                    Keep(c);
+                }
         }
         return best;
     }
 
+    double RollSpeed(double distance, double left) const {
+        return kind_ == TableKind::Real ? SpeedToRollReal(distance, left) : SpeedToRoll(distance, left);
+    }
+
     std::vector<int> PowersFor(double cueDistance, double ballDistance, double cosCut) {
-        // The struck ball leaves with 0.8 of the cue ball's speed.
-        const double objectSpeed = SpeedToRoll(ballDistance, 0.8);
-        const double atContact = objectSpeed / 0.8 / std::max(0.35, cosCut);
-        const double needed = SpeedToRoll(cueDistance, atContact);
+        // On the classic table the struck ball leaves with 0.8 of the cue
+        // ball's speed; on the real one with nearly all of the part along the
+        // line of centres.
+        const bool real = kind_ == TableKind::Real;
+        const double share = real ? 0.975 : 0.8;
+        const double objectSpeed = RollSpeed(ballDistance, real ? 0.3 : 0.8);
+        const double atContact = objectSpeed / share / std::max(0.35, cosCut);
+        const double needed = RollSpeed(cueDistance, atContact * (real ? 5.0 / 7 : 1));
         std::vector<int> powers;
-        for (double f : settings_.factors) {
+        // On the real table position asks for more pace than the pot: to
+        // draw the cue ball back over a distance, or run it through.
+        std::vector<double> factors = settings_.factors;
+        if (real && settings_.positionPlay) {
+            factors.push_back(3.5);
+            factors.push_back(5);
+        }
+        for (double f : factors) {
             const int p = PowerForSpeed(needed * f);
             if (std::find(powers.begin(), powers.end(), p) == powers.end())
                 powers.push_back(p);
         }
         return powers;
+    }
+
+    static const std::vector<CueTip>& CentreOnly() {
+        static const std::vector<CueTip> centre = {CueTip{}};
+        return centre;
     }
 
     // Stages 1 and 2. The lines go in order of what geometry promises (clear,
@@ -389,7 +533,7 @@ class Searcher {
         };
         std::vector<Line> lines;
         for (int ball = 1; ball < kBallCount; ++ball) {
-            if (!OnTable(start_, ball))
+            if (!OnTable(start_, ball, targets_))
                 continue;
             for (const Point& pocket : kPocketTargets) {
                 const std::optional<PotLine> line = GhostBall(start_, cue, ball, pocket);
@@ -405,7 +549,7 @@ class Searcher {
                          [](const Line& a, const Line& b) { return a.promise > b.promise; });
         for (Line& l : lines) {
             const double score =
-                TryAim(l.line.aimDegrees, 0, 0, l.powers, DifficultyOf(l.line), kDirectShare);
+                TryAim(l.line.aimDegrees, 0, 0, l.powers, CentreOnly(), DifficultyOf(l.line), kDirectShare);
             l.promise = score + (l.line.clear ? 600 * l.line.cosCut : 0);
         }
         std::stable_sort(lines.begin(), lines.end(),
@@ -414,10 +558,15 @@ class Searcher {
         for (size_t k = 0; k < widen; ++k) {
             const Line& l = lines[k];
             const int spread = l.line.clear ? settings_.spread : std::min(1, settings_.spread);
-            TryAim(l.line.aimDegrees, -spread, -1, l.powers, DifficultyOf(l.line), kWidenShare);
-            TryAim(l.line.aimDegrees, 1, spread, l.powers, DifficultyOf(l.line), kWidenShare);
+            if (tips_.size() > 1)
+                TryAim(l.line.aimDegrees, 0, 0, l.powers, SideTips(), DifficultyOf(l.line), kWidenShare);
+            TryAim(l.line.aimDegrees, -spread, -1, l.powers, tips_, DifficultyOf(l.line), kWidenShare);
+            TryAim(l.line.aimDegrees, 1, spread, l.powers, tips_, DifficultyOf(l.line), kWidenShare);
         }
     }
+
+    // The tips other than the centre, for the ghost-ball aim itself.
+    std::vector<CueTip> SideTips() const { return {tips_.begin() + 1, tips_.end()}; }
 
     static double DifficultyOf(const PotLine& line) {
         return Difficulty(line.cueDistance + line.ballDistance, line.cosCut);
@@ -439,7 +588,7 @@ class Searcher {
         };
         std::vector<Kick> kicks;
         for (int ball = 1; ball < kBallCount; ++ball) {
-            if (!OnTable(start_, ball))
+            if (!OnTable(start_, ball, targets_))
                 continue;
             const Point b{start_.x[ball], start_.y[ball]};
             for (const Point& pocket : kPocketTargets) {
@@ -460,26 +609,53 @@ class Searcher {
             }
         }
         for (Kick& k : kicks)
-            k.score = TryAim(k.aim, 0, 0, k.powers, k.difficulty, kCushionShare);
+            k.score = TryAim(k.aim, 0, 0, k.powers, CentreOnly(), k.difficulty, kCushionShare);
         std::stable_sort(kicks.begin(), kicks.end(),
                          [](const Kick& a, const Kick& b) { return a.score > b.score; });
         for (size_t k = 0; k < std::min<size_t>(kicks.size(), 8); ++k) {
-            TryAim(kicks[k].aim, -2, -1, kicks[k].powers, kicks[k].difficulty, kCushionShare);
-            TryAim(kicks[k].aim, 1, 2, kicks[k].powers, kicks[k].difficulty, kCushionShare);
+            TryAim(kicks[k].aim, -2, -1, kicks[k].powers, CentreOnly(), kicks[k].difficulty, kCushionShare);
+            TryAim(kicks[k].aim, 1, 2, kicks[k].powers, CentreOnly(), kicks[k].difficulty, kCushionShare);
         }
     }
 
-    // Stage 4: full hits on every ball, soft to hard: safeties, and the break.
+    // Stage 4: hits on every ball the cue ball may meet first, soft to hard:
+    // safeties, and the break. In the points game full hits; in eight-ball
+    // and nine-ball thinner ones too, at strengths that carry a ball to a
+    // cushion, since a safety must.
     void TryFullHits() {
+        safetiesTried_ = true;
         const Point cue{start_.x[0], start_.y[0]};
+        const bool points = turn_.game == GameKind::Points;
         for (int ball = 1; ball < kBallCount; ++ball) {
-            if (!OnTable(start_, ball))
+            if (!OnTable(start_, ball, targets_))
                 continue;
             const Point b{start_.x[ball], start_.y[ball]};
             const double d = Distance(cue, b);
-            const std::vector<int> powers = {PowerForSpeed(SpeedToRoll(d, 1.2)),
-                                             PowerForSpeed(SpeedToRoll(d, 3)), kMaxPower};
-            TryAim(DirectionDegrees(cue, b), 0, 0, powers, Difficulty(d, 1), kFullHitShare);
+            if (d < 1)
+                continue;
+            const double full = DirectionDegrees(cue, b);
+            if (points) {
+                const std::vector<int> powers = {PowerForSpeed(RollSpeed(d, 1.2)),
+                                                 PowerForSpeed(RollSpeed(d, 3)), kMaxPower};
+                TryAim(full, 0, 0, powers, CentreOnly(), Difficulty(d, 1), kFullHitShare);
+                continue;
+            }
+            const bool real = kind_ == TableKind::Real;
+            std::vector<int> powers;
+            for (double beyond : {120.0, 300.0, 600.0}) {
+                const int p = PowerForSpeed(RollSpeed(d + beyond, real ? 0.2 : 0.5));
+                if (std::find(powers.begin(), powers.end(), p) == powers.end())
+                    powers.push_back(p);
+            }
+            if (turn_.rules.BreakShot)
+                powers.push_back(kMaxPower);
+            // Full, half-ball either side, and thin either side.
+            const double half = std::asin(std::min(1.0, 13 / d)) * kDegrees;
+            const double thin = std::asin(std::min(1.0, 22 / d)) * kDegrees;
+            const std::vector<CueTip>& tips = real ? tips_ : CentreOnly();
+            for (double off : {0.0, half, -half, thin, -thin})
+                TryAim(full + off, 0, 0, powers, tips, Difficulty(d, std::cos(off / kDegrees)),
+                       kFullHitShare);
         }
     }
 
@@ -503,7 +679,7 @@ class Searcher {
                 AimPlan plan = c.plan;
                 plan.fineSteps += trial[0];
                 const int power = std::clamp(c.power + trial[1], kMinPower, kMaxPower);
-                const Candidate t = Evaluate(plan, power, c.difficulty);
+                const Candidate t = Evaluate(plan, power, c.difficulty, c.tip);
                 potted += (t.pots > 0 && !t.foul) ? 1 : 0;
                 fouls += t.foul ? 1 : 0;
                 ++trials;
@@ -513,6 +689,8 @@ class Searcher {
             if (trials < 6)
                 break;
             c.score += 500.0 * potted / 6 - 300.0 * fouls / 6;
+            c.refined = true;
+            c.robust = potted / 6.0;
         }
     }
 
@@ -525,11 +703,19 @@ class Searcher {
     int tried_ = 0;
     long steps_ = 0;
     long stepCost_;
+    TableKind kind_;
+    TurnState turn_;
+    const GameRules& rules_;
+    std::vector<CueTip> tips_;
+    bool pushOut_;
+    BallSet onTable_ = 0;
+    BallSet targets_ = 0; // the balls the cue ball may meet first
+    bool safetiesTried_ = false;
 };
 
 // Places on the cloth that the rules allow (centres no further right than
 // `maxX`), scored by the next pot they offer.
-std::vector<Point> PlacementsByEase(const TableState& table, int count, double maxX) {
+std::vector<Point> PlacementsByEase(const TableState& table, int count, double maxX, BallSet targets) {
     std::vector<std::pair<double, Point>> places;
     for (int y = 40; y <= 348; y += 14) {
         for (int x = 40; x <= 700; x += 15) {
@@ -539,7 +725,7 @@ std::vector<Point> PlacementsByEase(const TableState& table, int count, double m
             TableState t = table;
             t.x[0] = x;
             t.y[0] = y;
-            places.push_back({NextShotEase(t), Point{cx, cy}});
+            places.push_back({NextShotEase(t, targets), Point{cx, cy}});
         }
     }
     std::stable_sort(places.begin(), places.end(),
@@ -619,13 +805,13 @@ bool PlacementAllowed(const TableState& table, float x, float y) {
     return true;
 }
 
-double NextShotEase(const TableState& t) {
+double NextShotEase(const TableState& t, BallSet targets) {
     if (!OnTable(t, 0))
         return 0;
     const Point cue{t.x[0], t.y[0]};
     double best = 0;
     for (int ball = 1; ball < kBallCount; ++ball) {
-        if (!OnTable(t, ball))
+        if (!OnTable(t, ball, targets))
             continue;
         for (const Point& pocket : kPocketTargets) {
             const std::optional<PotLine> line = GhostBall(t, cue, ball, pocket);
@@ -641,13 +827,27 @@ double NextShotEase(const TableState& t) {
 
 Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std::atomic<bool>* cancel) {
     const LevelSettings settings = SettingsOf(level);
-    Budget budget(settings.stepBudget, kDecisionCpuLimitMs, cancel);
+    Budget budget(settings.stepBudget, input.cpuLimitMs, cancel);
     Decision decision;
     SearchInput in = input;
     Candidate chosen;
-    if (input.cueInHand) {
+    // Eight-ball and nine-ball break from behind the head string: the
+    // computer breaks from where the rack puts the cue ball.
+    const bool breakInHand = input.cueInHand && input.turn.game != GameKind::Points &&
+                             input.turn.rules.BreakShot && OnTable(input.table, 0);
+    if (breakInHand) {
+        decision.place = true;
+        decision.placeX = static_cast<float>(input.table.x[0] + 13);
+        decision.placeY = static_cast<float>(input.table.y[0] + 13);
+        Searcher searcher(in, settings, level, budget);
+        chosen = searcher.Best();
+        decision.shotsTried += searcher.tried();
+        decision.stepsSimulated += searcher.steps();
+    } else if (input.cueInHand) {
         const double maxX = input.behindHeadString ? kHeadStringX : std::numeric_limits<double>::infinity();
-        std::vector<Point> places = PlacementsByEase(input.table, settings.placements, maxX);
+        const BallSet targets =
+            RulesOf(input.turn.game).LegalFirstBalls(input.turn, BallsOnTable(input.table));
+        std::vector<Point> places = PlacementsByEase(input.table, settings.placements, maxX, targets);
         if (places.empty()) {
             // A crowded table: any place the rules allow, on a fine grid.
             for (int y = 40; y <= 390 && places.empty(); y += 2)
@@ -663,7 +863,7 @@ Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std:
             trial.table.y[0] = static_cast<double>(static_cast<float>(place.y)) - 13;
             Budget slice = budget.Slice(static_cast<double>(k + 1) / static_cast<double>(places.size()));
             slice.Spend(decision.stepsSimulated);
-            Searcher searcher(trial, settings, slice);
+            Searcher searcher(trial, settings, level, slice);
             const Candidate c = searcher.Best();
             decision.shotsTried += searcher.tried();
             decision.stepsSimulated += searcher.steps();
@@ -677,15 +877,34 @@ Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std:
         }
     }
     if (!decision.place) {
-        Searcher searcher(in, settings, budget);
+        // Nine-ball after the break: the search keeps a share of its budget
+        // for a push-out, played when no pot is worth more.
+        const bool pushOutOpen =
+            input.turn.game == GameKind::NineBall && input.turn.rules.Push == PushOut::Available;
+        Budget first = pushOutOpen ? budget.Slice(0.7) : budget;
+        Searcher searcher(in, settings, level, pushOutOpen ? first : budget);
         chosen = searcher.Best();
         decision.shotsTried += searcher.tried();
         decision.stepsSimulated += searcher.steps();
+        if (pushOutOpen && (chosen.pots == 0 || chosen.foul)) {
+            budget.Spend(decision.stepsSimulated);
+            Searcher pushing(in, settings, level, budget, true);
+            const Candidate push = pushing.Best();
+            decision.shotsTried += pushing.tried();
+            decision.stepsSimulated += pushing.steps();
+            if (push.score > -1e9 && push.score > chosen.score) {
+                chosen = push;
+                decision.pushOut = true;
+            }
+        }
     }
     decision.aim = chosen.plan;
     decision.power = chosen.power;
+    decision.tip = chosen.tip;
     decision.expectedPots = chosen.pots;
     decision.expectedFoul = chosen.foul;
+    decision.safety = !decision.pushOut && !input.turn.rules.BreakShot && chosen.pots == 0 && !chosen.foul &&
+                      chosen.score > -1e9 && input.turn.game != GameKind::Points;
 
     // A lower level strikes a little off, as a person does; at 高级 the more
     // the longer and thinner the stroke.
@@ -714,6 +933,18 @@ Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std:
     }
     decision.strokeAngle = StrokeAngleAfter(in, decision.aim);
     return decision;
+}
+
+bool ShootAfterPushOut(const SearchInput& input, Level level, const std::atomic<bool>* cancel) {
+    const LevelSettings settings = SettingsOf(level);
+    Budget budget(settings.stepBudget / 2, input.cpuLimitMs / 2, cancel);
+    SearchInput in = input;
+    in.turn.rules.Push = PushOut::None;
+    Searcher searcher(in, settings, level, budget);
+    const Candidate best = searcher.Best();
+    // A clean pot is taken; without one the player who pushed out has to
+    // play from where he left the balls.
+    return best.pots > 0 && !best.foul;
 }
 
 double ThreadCpuMilliseconds() {

@@ -14,7 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "rules/GameRules.h"
+#include "table/CueTip.h"
 #include "table/Physics.h"
+#include "table/TableKind.h"
 
 namespace pool::computer {
 
@@ -53,12 +56,20 @@ struct Decision {
     AimPlan aim;
     int power = kMinPower;
     double strokeAngle = 0; // the exact direction the plan gives
+    // Where the tip strikes the cue ball (a point of the tip grid); always
+    // the centre on the classic table.
+    CueTip tip{};
+    // Nine-ball, the shot after the break: the stroke is a push-out.
+    bool pushOut = false;
     // What the search expects of the stroke as chosen (before any error).
-    int expectedPots = 0;
-    bool expectedFoul = false;
+    int expectedPots = 0;      // object balls that count for the shooter
+    bool expectedFoul = false; // a foul, or a stroke that loses the rack
+    bool safety = false;       // chosen to leave the opponent nothing, not to pot
     int shotsTried = 0;
     long stepsSimulated = 0; // what the search spent, in steps of the physics (weighted by their cost)
 };
+
+inline constexpr double kDecisionCpuLimitMs = 450;
 
 struct SearchInput {
     TableState table;
@@ -70,6 +81,14 @@ struct SearchInput {
     std::optional<double> strokeAngle = std::nullopt;
     // After a foul on the break the cue ball goes behind the head string.
     bool behindHeadString = false;
+    // The table's physics, and the game with the match's turn between
+    // strokes (whose turn, groups, fouls in a row, the push-out).
+    TableKind tableKind = TableKind::Classic;
+    TurnState turn{};
+    // The processor time one decision may take at most; the step budget
+    // alone decides a search that ends before it (tests that want the same
+    // stroke on every machine, under every build, raise it).
+    double cpuLimitMs = kDecisionCpuLimitMs;
 };
 
 // The direction of the stroke after playing `plan` on the input's table.
@@ -78,13 +97,19 @@ double StrokeAngleAfter(const SearchInput& input, AimPlan plan);
 // Decides a stroke for the player at the table. `seed` drives the error a
 // lower level adds to the chosen stroke; `cancel`, when set, stops the search
 // early (the result is then any legal stroke). Never fails: with no pot in
-// sight it plays the safest shot it found. Each level has a budget of
-// simulated steps, and no decision uses more than kDecisionCpuLimitMs of its
-// thread's processor time: when either runs out, the best stroke found so far
-// is played.
-inline constexpr double kDecisionCpuLimitMs = 450;
+// sight it plays the safest shot it found. In eight-ball and nine-ball it
+// strikes only legal balls first, plays safe when no pot is good, and in
+// nine-ball pushes out after the break when that pays. Each level has a
+// budget of simulated work, and no decision uses more than the input's
+// cpuLimitMs of its thread's processor time: when either runs out, the best
+// stroke found so far is played.
 Decision Decide(const SearchInput& input, Level level, uint64_t seed,
                 const std::atomic<bool>* cancel = nullptr);
+
+// Nine-ball, after the opponent's push-out: true to shoot from where the
+// balls lie, false to hand the table back. The input's turn has the player
+// deciding at the table.
+bool ShootAfterPushOut(const SearchInput& input, Level level, const std::atomic<bool>* cancel = nullptr);
 
 // Whether the cue ball's centre may go to (x, y) by the rules of ball in hand.
 bool PlacementAllowed(const TableState& table, float x, float y);
@@ -93,7 +118,8 @@ bool PlacementAllowed(const TableState& table, float x, float y);
 double ThreadCpuMilliseconds();
 
 // How easy the best next pot on this table is for a cue ball where it lies:
-// 0 when there is none in sight, up to 1 for a short straight pot.
-double NextShotEase(const TableState& table);
+// 0 when there is none in sight, up to 1 for a short straight pot. With
+// `targets`, only those balls count.
+double NextShotEase(const TableState& table, BallSet targets = kObjectBalls);
 
 } // namespace pool::computer

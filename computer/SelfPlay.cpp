@@ -1,12 +1,16 @@
 #include "computer/SelfPlay.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <random>
 
+#include "rules/GameRules.h"
+#include "rules/RulesPlay.h"
 #include "rules/Seats.h"
 #include "table/Rack.h"
+#include "table/TablePhysics.h"
 
 namespace pool::computer {
 
@@ -60,35 +64,86 @@ Decision TimedDecision(const Side& side, const SearchInput& input, uint64_t seed
     return d;
 }
 
-// Plays one rack from the break to the last ball (or a cap of shots, for a
-// player that never pots); returns the two players' points.
-std::array<int, 2> PlayRack(const std::array<Side, 2>& sides, int breaker, std::mt19937_64& random,
-                            const SelfPlayOptions& options) {
+// The side of the player at the table: player A of the rack's turn is the
+// breaker.
+size_t SideAtTable(const TurnState& turn, int breaker) {
+    return static_cast<size_t>(turn.shooterA ? breaker : 1 - breaker);
+}
+
+ShotFacts FactsOf(const ShotResult& result) {
+    ShotFacts facts;
+    for (const Drop& drop : result.drops)
+        facts.drops.push_back(drop.ball);
+    facts.firstContact = std::max(0, result.firstContact);
+    facts.cushionAfterContact = result.cushionAfterContact;
+    return facts;
+}
+
+// Counts the runout: the player who came to the table first after the break
+// ended the rack (cleared it, or won it by the rules) in that one visit.
+struct VisitCount {
+    int visit = 0; // visits after the break; the first one may run out
+    int runoutBy = -1;
+    bool visitClean = true;
+    bool newVisit = false;
+
+    void BeforeShot(int side) {
+        if (!newVisit)
+            return;
+        ++visit;
+        newVisit = false;
+        if (visit == 1)
+            runoutBy = side;
+    }
+    void AfterShot(bool isBreak, bool turnPasses) {
+        if (isBreak) {
+            newVisit = true; // visits are counted after the break
+        } else if (turnPasses) {
+            if (visit == 1)
+                visitClean = false;
+            newVisit = true;
+        }
+    }
+    bool RunOut() const { return visit == 1 && visitClean && runoutBy >= 0; }
+};
+
+void CountShot(SelfPlayFigures& f, const Decision& d, const ShotResult& result, bool legalPot, bool foul) {
+    ++f.shots;
+    f.pottingShots += legalPot ? 1 : 0;
+    f.fouls += foul ? 1 : 0;
+    f.safeties += d.safety ? 1 : 0;
+    f.cueFouls +=
+        std::any_of(result.drops.begin(), result.drops.end(), [](const Drop& drop) { return drop.ball == 0; })
+            ? 1
+            : 0;
+}
+
+// Plays one rack of the points game from the break to the last ball (or a
+// cap of shots, for a player that never pots); returns the two players'
+// points.
+std::array<int, 2> PlayPointsRack(const std::array<Side, 2>& sides, int breaker, std::mt19937_64& random,
+                                  const SelfPlayOptions& options) {
     TableState table = RackedTable();
     double aim = kRackAimAngle;
     bool cueInHand = false;
     int shooter = breaker;
     std::array<int, 2> points{0, 0};
-    int visit = 0; // visits after the break; the first one may run out
-    int runoutBy = -1;
-    bool visitClean = true;
-    bool newVisit = false;
+    VisitCount visits;
     for (int shot = 0; shot <= 300 && ObjectBallsLeft(table) > 0; ++shot) {
         const bool isBreak = shot == 0;
-        if (newVisit) {
-            ++visit;
-            newVisit = false;
-            if (visit == 1)
-                runoutBy = shooter;
-        }
+        visits.BeforeShot(shooter);
         const Side& side = sides[static_cast<size_t>(shooter)];
-        const Decision d = TimedDecision(side, {table, aim, cueInHand}, random(), isBreak);
+        SearchInput input{table, aim, cueInHand};
+        input.tableKind = options.table;
+        const Decision d = TimedDecision(side, input, random(), isBreak);
         if (d.place) {
             table.x[0] = static_cast<double>(d.placeX) - 13;
             table.y[0] = static_cast<double>(d.placeY) - 13;
         }
         aim = AimAfter(aim, d.aim);
-        const ShotResult result = SimulateShot(table, StrokeAngleOf(aim), SpeedOfPower(d.power));
+        const ShotResult result =
+            SimulateShotOn(options.table, table, StrokeAngleOf(aim), SpeedOfPower(d.power),
+                           options.table == TableKind::Real ? d.tip : CueTip{});
         bool potted = false, foul = false;
         int& score = points[static_cast<size_t>(shooter)];
         for (const Drop& drop : result.drops) {
@@ -100,34 +155,97 @@ std::array<int, 2> PlayRack(const std::array<Side, 2>& sides, int breaker, std::
                 ++score;
             }
         }
-        if (!isBreak) {
-            SelfPlayFigures& f = *side.figures;
-            ++f.shots;
-            f.pottingShots += potted ? 1 : 0;
-            f.cueFouls += foul ? 1 : 0;
-        }
+        if (!isBreak)
+            CountShot(*side.figures, d, result, potted, foul);
         aim = AimAfterShot(aim, d.aim, foul);
         cueInHand = foul;
         // A shooter who potted an object ball without fouling stays.
         const bool turnPasses = !potted || foul;
         if (turnPasses)
             shooter = 1 - shooter;
-        if (isBreak) {
-            newVisit = true; // visits are counted after the break
-        } else if (turnPasses) {
-            if (visit == 1)
-                visitClean = false;
-            newVisit = true;
-        }
+        visits.AfterShot(isBreak, turnPasses);
         if (options.fouls && !cueInHand) {
             // The next shot, whoever plays it, starts with the cue ball in hand.
             table.x[0] = table.y[0] = -10000;
             cueInHand = true;
         }
     }
-    if (visit == 1 && visitClean && ObjectBallsLeft(table) == 0 && runoutBy >= 0)
-        ++sides[static_cast<size_t>(runoutBy)].figures->runouts;
+    if (visits.RunOut() && ObjectBallsLeft(table) == 0)
+        ++sides[static_cast<size_t>(visits.runoutBy)].figures->runouts;
     return points;
+}
+
+// Plays one rack of eight-ball or nine-ball by the game's rules, the breaker
+// as player A; returns the balls each side potted legally and the rack's
+// winner (-1 when the cap of shots ended it undecided).
+struct RackResult {
+    std::array<int, 2> points{0, 0};
+    int winner = -1;
+};
+RackResult PlayRulesRack(const std::array<Side, 2>& sides, int breaker, std::mt19937_64& random,
+                         const SelfPlayOptions& options) {
+    TurnState turn;
+    TableState table;
+    StartMatchRules(turn, table, options.game, 1, static_cast<uint32_t>(random()));
+    double aim = kRackAimAngle;
+    RackResult rack;
+    VisitCount visits;
+    for (int shot = 0; shot <= 300; ++shot) {
+        const size_t at = SideAtTable(turn, breaker);
+        const Side& side = sides[at];
+        SearchInput input{table, aim, turn.rules.InHand != BallInHand::None};
+        input.behindHeadString = turn.rules.InHand == BallInHand::BehindHeadString;
+        input.tableKind = options.table;
+        input.turn = turn;
+        if (turn.rules.Push == PushOut::Choosing) {
+            ChooseAfterPushOut(turn, ShootAfterPushOut(input, side.level));
+            continue;
+        }
+        const bool isBreak = turn.rules.BreakShot;
+        visits.BeforeShot(static_cast<int>(at));
+        const Decision d = TimedDecision(side, input, random(), isBreak);
+        if (d.place) {
+            table.x[0] = static_cast<double>(d.placeX) - 13;
+            table.y[0] = static_cast<double>(d.placeY) - 13;
+        }
+        if (d.pushOut && turn.rules.Push == PushOut::Available)
+            turn.rules.Push = PushOut::Declared;
+        const BallSet before = BallsOnTable(table);
+        aim = AimAfter(aim, d.aim);
+        const ShotResult result =
+            SimulateShotOn(options.table, table, StrokeAngleOf(aim), SpeedOfPower(d.power),
+                           options.table == TableKind::Real ? d.tip : CueTip{});
+        const ShotOutcome outcome = PlayRules(turn, before, table, FactsOf(result));
+        const bool foul = outcome.foul != Foul::None;
+        rack.points[at] += std::popcount(static_cast<unsigned>(outcome.legalPots));
+        if (!isBreak)
+            CountShot(*side.figures, d, result, outcome.legalPots != 0 && !foul, foul);
+        aim = AimAfterShot(aim, d.aim, !BallIsOnTable(table, 0));
+        if (outcome.rackEnd != RackEnd::None) {
+            rack.winner = static_cast<int>(outcome.shooterWinsRack ? at : 1 - at);
+            if (outcome.shooterWinsRack && !isBreak && visits.RunOut())
+                ++sides[at].figures->runouts;
+            break;
+        }
+        visits.AfterShot(isBreak, !outcome.shooterStays);
+        if (options.fouls && turn.rules.InHand == BallInHand::None) {
+            // The next shot starts with the cue ball in hand.
+            table.x[0] = table.y[0] = -10000;
+            turn.rules.InHand = BallInHand::Anywhere;
+        }
+    }
+    return rack;
+}
+
+RackResult PlayRack(const std::array<Side, 2>& sides, int breaker, std::mt19937_64& random,
+                    const SelfPlayOptions& options) {
+    if (options.game != GameKind::Points)
+        return PlayRulesRack(sides, breaker, random, options);
+    RackResult rack;
+    rack.points = PlayPointsRack(sides, breaker, random, options);
+    if (rack.points[0] != rack.points[1])
+        rack.winner = rack.points[0] > rack.points[1] ? 0 : 1;
+    return rack;
 }
 
 } // namespace
@@ -155,12 +273,12 @@ HeadToHeadFigures PlayHeadToHead(Level level, Level against, int racks, uint64_t
         ++figures.racks;
         ++figures.level.racks;
         ++figures.against.racks;
-        const std::array<int, 2> points = PlayRack(sides, rack % 2, random, options);
-        figures.pointsFor += points[0];
-        figures.pointsAgainst += points[1];
-        if (points[0] > points[1])
+        const RackResult result = PlayRack(sides, rack % 2, random, options);
+        figures.pointsFor += result.points[0];
+        figures.pointsAgainst += result.points[1];
+        if (result.winner == 0)
             ++figures.won;
-        else if (points[1] > points[0])
+        else if (result.winner == 1)
             ++figures.lost;
         else
             ++figures.drawn;
@@ -168,25 +286,38 @@ HeadToHeadFigures PlayHeadToHead(Level level, Level against, int racks, uint64_t
     return figures;
 }
 
-std::string FiguresLine(Level level, const SelfPlayFigures& f) {
-    char line[384];
+namespace {
+
+const char* ShortTableName(TableKind table) {
+    return table == TableKind::Real ? "真实" : "经典";
+}
+
+} // namespace
+
+std::string FiguresLine(Level level, const SelfPlayFigures& f, const SelfPlayOptions& options) {
+    char line[512];
     const double share = f.shots ? static_cast<double>(f.pottingShots) / f.shots : 0;
     std::snprintf(
         line, sizeof line,
-        "level=%s racks=%d shots=%d pot_share=%.2f cue_fouls=%d runouts=%d mean_decision_ms=%.0f "
-        "max_decision_ms=%.0f decisions=%d ball_in_hand=%d max_ball_in_hand_ms=%.0f max_break_ms=%.0f",
-        kComputerLevelNames[static_cast<int>(level)], f.racks, f.shots, share, f.cueFouls, f.runouts,
-        f.meanDecisionMs, f.maxDecisionMs, f.decisions, f.ballInHandDecisions, f.maxBallInHandMs,
+        "level=%s table=%s game=%s racks=%d shots=%d pot_share=%.2f cue_fouls=%d fouls=%d safeties=%d "
+        "runouts=%d mean_decision_ms=%.0f max_decision_ms=%.0f decisions=%d ball_in_hand=%d "
+        "max_ball_in_hand_ms=%.0f max_break_ms=%.0f",
+        kComputerLevelNames[static_cast<int>(level)], ShortTableName(options.table),
+        kGameNames[static_cast<int>(options.game)], f.racks, f.shots, share, f.cueFouls, f.fouls, f.safeties,
+        f.runouts, f.meanDecisionMs, f.maxDecisionMs, f.decisions, f.ballInHandDecisions, f.maxBallInHandMs,
         f.maxBreakMs);
     return line;
 }
 
-std::string HeadToHeadLine(Level level, Level against, const HeadToHeadFigures& f) {
-    char line[256];
-    std::snprintf(line, sizeof line, "level=%s against=%s racks=%d won=%d lost=%d drawn=%d points=%d-%d",
+std::string HeadToHeadLine(Level level, Level against, const HeadToHeadFigures& f,
+                           const SelfPlayOptions& options) {
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "level=%s against=%s table=%s game=%s racks=%d won=%d lost=%d drawn=%d points=%d-%d",
                   kComputerLevelNames[static_cast<int>(level)],
-                  kComputerLevelNames[static_cast<int>(against)], f.racks, f.won, f.lost, f.drawn,
-                  f.pointsFor, f.pointsAgainst);
+                  kComputerLevelNames[static_cast<int>(against)], ShortTableName(options.table),
+                  kGameNames[static_cast<int>(options.game)], f.racks, f.won, f.lost, f.drawn, f.pointsFor,
+                  f.pointsAgainst);
     return line;
 }
 

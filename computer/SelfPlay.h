@@ -16,6 +16,8 @@ struct SelfPlayFigures {
     int shots = 0;        // after the breaks
     int pottingShots = 0; // shots that potted an object ball
     int cueFouls = 0;     // shots that dropped the cue ball
+    int fouls = 0;        // every foul by the game's rules (the cue ball's among them)
+    int safeties = 0;     // shots chosen to leave the opponent nothing
     int runouts = 0;      // racks the player at the table after the break cleared in one visit
     // Every decision, the breaks and ball in hand included, timed by the
     // processor time of the thread that decides.
@@ -32,6 +34,9 @@ struct SelfPlayOptions {
     // a foul (a player who pots stays at the table and places it again): to
     // time the decisions that place it, at every level.
     bool fouls = false;
+    // The table's physics and the game its rules come from.
+    TableKind table = TableKind::Classic;
+    GameKind game = GameKind::Points;
 };
 
 // Plays `racks` racks at one level from `seed`, the level breaking each one
@@ -42,9 +47,11 @@ SelfPlayFigures PlayRacks(Level level, int racks, uint64_t seed, const Decider& 
                           SelfPlayOptions options = {});
 
 // One level against another: the breaks alternate, the first rack's to
-// `level`; a potted object ball is a point for the shooter, who stays at the
-// table, the cue ball down costs one (never below 0) and gives the opponent
-// ball in hand; the rack's higher scorer wins it.
+// `level`. In the points game a potted object ball is a point for the
+// shooter, who stays at the table, the cue ball down costs one (never below
+// 0) and gives the opponent ball in hand, and the rack's higher scorer wins
+// it; in eight-ball and nine-ball the game's rules decide the rack, and the
+// points are the balls each side potted legally.
 struct HeadToHeadFigures {
     int racks = 0;
     int won = 0, lost = 0, drawn = 0; // for `level`
@@ -55,10 +62,11 @@ HeadToHeadFigures PlayHeadToHead(Level level, Level against, int racks, uint64_t
                                  SelfPlayOptions options = {}, const Decider& decideLevel = {},
                                  const Decider& decideAgainst = {});
 
-// level=高级 racks=10 shots=160 pot_share=0.99 cue_fouls=0 runouts=9 mean_decision_ms=40 max_decision_ms=250
-// ...
-std::string FiguresLine(Level level, const SelfPlayFigures& figures);
-// level=高级 against=中级 racks=40 won=33 lost=7 drawn=0 points=412-188
-std::string HeadToHeadLine(Level level, Level against, const HeadToHeadFigures& figures);
+// level=高级 table=经典 game=积分赛 racks=10 shots=160 pot_share=0.99 cue_fouls=0 fouls=0 safeties=0
+//   runouts=9 mean_decision_ms=40 max_decision_ms=250 ...
+std::string FiguresLine(Level level, const SelfPlayFigures& figures, const SelfPlayOptions& options = {});
+// level=高级 against=中级 table=经典 game=积分赛 racks=40 won=33 lost=7 drawn=0 points=412-188
+std::string HeadToHeadLine(Level level, Level against, const HeadToHeadFigures& figures,
+                           const SelfPlayOptions& options = {});
 
 } // namespace pool::computer

@@ -86,6 +86,9 @@ struct ShotResult {
     // of either table (SimulateShotOn, PlayShot); SimulateShot leaves them.
     int firstContact = -1;
     bool cushionAfterContact = false;
+    // The events the real table ran through (0 on the classic table): what
+    // the shot cost to simulate.
+    int events = 0;
 };
 
 // Strikes the cue ball and runs every step until all balls rest.

@@ -77,6 +77,7 @@ class RealPhysics final : public ShotPhysics {
         shot_.WriteTable(table);
     }
     // The rest of the shot at once.
+    int EventCount() const { return shot_.EventCount(); }
     int Finish(TableState& table, std::vector<Drop>& drops, ShotEvents* events) {
         events_.clear();
         const bool moved = shot_.Moving();
@@ -132,6 +133,7 @@ ShotResult SimulateShotOn(TableKind kind, TableState& table, double angleDegrees
         RealPhysics physics;
         physics.Strike(table, angleDegrees, speed, tip);
         result.steps = physics.Finish(table, result.drops, events);
+        result.events = physics.EventCount();
         result.firstContact = physics.FirstContact();
         result.cushionAfterContact = physics.CushionAfterContact();
         return result;

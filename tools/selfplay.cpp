@@ -1,5 +1,6 @@
 // The computer at the table without a window, rack after rack:
 //   selfplay --racks N --seed S --level 高级 [--level 中级 ...] [--fouls]
+//            [--table 经典|真实] [--game 积分赛|八球|九球]
 // plays each level against itself and prints one line of figures per level
 // (--fouls: every shot after the break from hand, to time those decisions);
 //   selfplay --level A --against B --racks N --seed S [--fouls]
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "computer/SelfPlay.h"
+#include "rules/RulesPlay.h"
 
 int main(int argc, char** argv) {
     using namespace pool::computer;
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
     std::vector<Level> against;
     SelfPlayOptions options;
     const char* usage = "usage: selfplay --racks N --seed S --level 初级|中级|高级|大师 [--level ...] "
-                        "[--against LEVEL] [--fouls]\n";
+                        "[--against LEVEL] [--fouls] [--table 经典|真实] [--game 积分赛|八球|九球]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -35,6 +37,28 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (arg == "--level" ? levels : against).push_back(*level);
+        } else if (arg == "--table" && hasValue) {
+            const std::string table = argv[++i];
+            if (table == "经典" || table == "经典球台") {
+                options.table = pool::TableKind::Classic;
+            } else if (table == "真实" || table == "真实球台") {
+                options.table = pool::TableKind::Real;
+            } else {
+                std::fprintf(stderr, "selfplay: unknown table %s (经典 or 真实)\n", table.c_str());
+                return 2;
+            }
+        } else if (arg == "--game" && hasValue) {
+            const std::string game = argv[++i];
+            bool known = false;
+            for (int g = 0; g < 3; ++g)
+                if (game == pool::kGameNames[g]) {
+                    options.game = static_cast<pool::GameKind>(g);
+                    known = true;
+                }
+            if (!known) {
+                std::fprintf(stderr, "selfplay: unknown game %s (积分赛, 八球 or 九球)\n", game.c_str());
+                return 2;
+            }
         } else if (arg == "--fouls") {
             options.fouls = true;
         } else {
@@ -52,14 +76,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         const HeadToHeadFigures f = PlayHeadToHead(levels[0], against[0], racks, seed, options);
-        std::printf("%s\n%s\n%s\n", HeadToHeadLine(levels[0], against[0], f).c_str(),
-                    FiguresLine(levels[0], f.level).c_str(), FiguresLine(against[0], f.against).c_str());
+        std::printf("%s\n%s\n%s\n", HeadToHeadLine(levels[0], against[0], f, options).c_str(),
+                    FiguresLine(levels[0], f.level, options).c_str(),
+                    FiguresLine(against[0], f.against, options).c_str());
         return 0;
     }
     if (levels.empty())
         levels = {Level::Beginner, Level::Intermediate, Level::Advanced, Level::Master};
     for (Level level : levels) {
-        std::printf("%s\n", FiguresLine(level, PlayRacks(level, racks, seed, {}, options)).c_str());
+        std::printf("%s\n", FiguresLine(level, PlayRacks(level, racks, seed, {}, options), options).c_str());
         std::fflush(stdout);
     }
     return 0;

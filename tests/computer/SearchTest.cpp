@@ -23,6 +23,11 @@ namespace {
 
 constexpr Level kLevels[] = {Level::Beginner, Level::Intermediate, Level::Advanced, Level::Master};
 
+// Decisions whose outcome a test checks end on the search's step budget
+// alone, so they come out the same on a busy machine and under the
+// sanitizers.
+constexpr double kNoCpuLimit = 1e12;
+
 TableState EmptyTable() {
     TableState t;
     for (int i = 1; i < kBallCount; ++i)
@@ -80,6 +85,7 @@ TEST(ComputerSearch, FindsTheOnePotOnHandMadeTables) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SearchInput input{EmptyTable(), 1.0, false};
+        input.cpuLimitMs = kNoCpuLimit;
         input.table.x[0] = c.cueX;
         input.table.y[0] = c.cueY;
         for (size_t k = 0; k < c.balls.size(); ++k) {
@@ -115,6 +121,7 @@ TEST(ComputerSearch, PotsOffACushionWhenEveryDirectStrokeFailsOnTheTable) {
     // no stroke near them pots on the table. A stroke that meets a cushion
     // first does.
     SearchInput input{EmptyTable(), 1.0, false};
+    input.cpuLimitMs = kNoCpuLimit;
     input.table.x[0] = 36;
     input.table.y[0] = 42.25;
     input.table.x[1] = 212;
@@ -252,14 +259,19 @@ TEST(SelfPlay, PrintsItsFiguresInTheToolsOneLineForm) {
     f.racks = 10, f.shots = 160, f.pottingShots = 158, f.cueFouls = 0, f.runouts = 9;
     f.meanDecisionMs = 40.2, f.maxDecisionMs = 250;
     f.decisions = 170, f.ballInHandDecisions = 2, f.maxBallInHandMs = 120.4, f.maxBreakMs = 99.6;
-    EXPECT_EQ(FiguresLine(Level::Advanced, f),
-              "level=高级 racks=10 shots=160 pot_share=0.99 cue_fouls=0 runouts=9 "
-              "mean_decision_ms=40 max_decision_ms=250 decisions=170 ball_in_hand=2 max_ball_in_hand_ms=120 "
-              "max_break_ms=100");
+    f.fouls = 3, f.safeties = 4;
+    EXPECT_EQ(
+        FiguresLine(Level::Advanced, f),
+        "level=高级 table=经典 game=积分赛 racks=10 shots=160 pot_share=0.99 cue_fouls=0 fouls=3 safeties=4 "
+        "runouts=9 mean_decision_ms=40 max_decision_ms=250 decisions=170 ball_in_hand=2 "
+        "max_ball_in_hand_ms=120 max_break_ms=100");
     HeadToHeadFigures h;
     h.racks = 40, h.won = 33, h.lost = 6, h.drawn = 1, h.pointsFor = 412, h.pointsAgainst = 188;
-    EXPECT_EQ(HeadToHeadLine(Level::Advanced, Level::Intermediate, h),
-              "level=高级 against=中级 racks=40 won=33 lost=6 drawn=1 points=412-188");
+    SelfPlayOptions nineOnReal;
+    nineOnReal.table = TableKind::Real;
+    nineOnReal.game = GameKind::NineBall;
+    EXPECT_EQ(HeadToHeadLine(Level::Advanced, Level::Intermediate, h, nineOnReal),
+              "level=高级 against=中级 table=真实 game=九球 racks=40 won=33 lost=6 drawn=1 points=412-188");
 }
 
 TEST(SelfPlay, ARackWithAStandInThatAlwaysMissesPassesTheTurnAndStops) {
