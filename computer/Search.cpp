@@ -195,9 +195,13 @@ struct LevelSettings {
     double angleError;
     double powerError;
     bool scaled;
+    // On the real table the hand errs with the tip too, in steps of the tip
+    // grid (up and down; side, which also pushes the cue ball off its line,
+    // half as much).
+    double tipError = 0;
 };
 
-LevelSettings SettingsOf(Level level) {
+LevelSettings ClassicSettingsOf(Level level) {
     switch (level) {
     case Level::Beginner:
         return {1, 4, {1.4}, 0, false, false, 1, 100'000, 1.3, 0.18, false};
@@ -209,6 +213,21 @@ LevelSettings SettingsOf(Level level) {
     default:
         return {6, 16, {0.95, 1.2, 1.6, 2.3}, 10, true, true, 2, 400'000, 0, 0, false};
     }
+}
+
+// The real table forgives a stroke's small error more than the classic one:
+// its balls meet and drop as real ones do, and position with the tip leaves
+// easier pots. The levels keep their distance there with a larger error of
+// aim and an error of the tip.
+LevelSettings SettingsOf(Level level, TableKind table) {
+    LevelSettings settings = ClassicSettingsOf(level);
+    if (table != TableKind::Real)
+        return settings;
+    constexpr double kAngleScale[kComputerLevels] = {1.5, 2.2, 1.4, 0};
+    constexpr double kTipError[kComputerLevels] = {2, 1.5, 1, 0};
+    settings.angleError *= kAngleScale[static_cast<int>(level)];
+    settings.tipError = kTipError[static_cast<int>(level)];
+    return settings;
 }
 
 // What one step of the physics costs on this table, in hundredths of a step
@@ -849,7 +868,7 @@ double NextShotEase(const TableState& t, BallSet targets) {
 }
 
 Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std::atomic<bool>* cancel) {
-    const LevelSettings settings = SettingsOf(level);
+    const LevelSettings settings = SettingsOf(level, input.tableKind);
     Budget budget(settings.stepBudget, input.cpuLimitMs, cancel);
     Decision decision;
     SearchInput in = input;
@@ -953,13 +972,19 @@ Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std:
             decision.power = std::clamp(
                 static_cast<int>(std::lround(decision.power * (1 + powerOff) / 2)) * 2, kMinPower, kMaxPower);
         }
+        if (settings.tipError > 0) {
+            const double heightOff = std::clamp(normal(random), -2.5, 2.5) * settings.tipError;
+            const double sideOff = std::clamp(normal(random), -2.5, 2.5) * settings.tipError / 2;
+            decision.tip = QuantizeTip(
+                {decision.tip.side + sideOff * kTipStep, decision.tip.height + heightOff * kTipStep});
+        }
     }
     decision.strokeAngle = StrokeAngleAfter(in, decision.aim);
     return decision;
 }
 
 bool ShootAfterPushOut(const SearchInput& input, Level level, const std::atomic<bool>* cancel) {
-    const LevelSettings settings = SettingsOf(level);
+    const LevelSettings settings = SettingsOf(level, input.tableKind);
     Budget budget(settings.stepBudget / 2, input.cpuLimitMs / 2, cancel);
     SearchInput in = input;
     in.turn.rules.Push = PushOut::None;

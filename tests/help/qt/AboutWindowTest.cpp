@@ -128,9 +128,14 @@ TEST_F(AboutWindowTest, HelpTextHasTheTitleAndThreeSections) {
     EXPECT_LT(intro, features);
     EXPECT_LT(features, notes);
     const QString section2 = text.mid(features, notes - features);
-    for (const char* item : {"a. 网络对战", "开始新连线游戏", "网上对局", "任意多个", "b. 可以用 SKIN 文件",
-                             "\"skin\" 文件夹", "c. 游戏规则", "母球落袋扣一分", "5 局", "d. 操作方法",
-                             "按住回车键", "Esc 键，力度回到 00", "路线", "g. 快捷键", "提示", "声音"})
+    for (const char* item :
+         {"a. 网络对战", "开始新连线游戏", "网上对局", "任意多个", "b. 可以用 SKIN 文件", "\"skin\" 文件夹",
+          "c. 游戏规则", "母球落袋扣一分", "5 局", "d. 操作方法", "按住回车键", "Esc 键，力度回到 00", "路线",
+          "g. 快捷键", "提示", "声音",
+          // The players dialog's row 比赛: the table, the game and the race.
+          "“比赛”一行", "经典球台", "真实球台", "积分赛", "八球", "九球", "抢1局到抢15局",
+          // The cue tip and the mouse.
+          "f. 击球点", "I、K 键", "J、L 键", "C 键回到中心", "在图上点击或拖动", "e. 鼠标", "按下左键并向"})
         EXPECT_TRUE(section2.contains(QString::fromUtf8(item))) << item;
     // Network play is there now.
     EXPECT_FALSE(text.contains(QStringLiteral("没有网络")));

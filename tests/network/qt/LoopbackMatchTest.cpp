@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -25,8 +26,11 @@
 #include "network/Seat.h"
 #include "network/qt/NetworkPeer.h"
 #include "platform/Desk.h"
+#include "progress/MatchFile.h"
+#include "progress/PanelModel.h"
 #include "progress/ProgressFile.h"
 #include "table/GameState.h"
+#include "table/TipGrid.h"
 #include "tests/support/RecordingScreen.h"
 #include "window/Keyboard.h"
 
@@ -91,6 +95,12 @@ class Machine final : public MatchTable {
     ProgressRecord Record() override {
         return In([&] { return table_.Record(); });
     }
+    MatchRulesRecord Rules() override {
+        return In([&] { return table_.Rules(); });
+    }
+    void CommitRules(const MatchRulesRecord& r) override {
+        In([&] { table_.CommitRules(r); });
+    }
     void Restore(const ProgressRecord& r) override {
         In([&] { table_.Restore(r); });
     }
@@ -117,6 +127,7 @@ class Machine final : public MatchTable {
     }
     void PlayStroke(const Stroke& s) override {
         ++strokesPlayed;
+        lastPlayed = s;
         In([&] { table_.PlayStroke(s); });
     }
     void ShowNetworkStatus(const std::string& text) override {
@@ -161,6 +172,7 @@ class Machine final : public MatchTable {
     NetworkPeer peer;
     std::vector<std::string> notices;
     int strokesPlayed = 0;
+    Stroke lastPlayed;
 };
 
 class LoopbackMatchTest : public ::testing::Test {
@@ -257,6 +269,79 @@ TEST_F(LoopbackMatchTest, AScriptedRoundPlaysOnBothTablesWithEqualHashesAfterEve
         EXPECT_EQ(host.window.pictures.background, guest.window.pictures.background);
         EXPECT_EQ(host.window.BottomBar, guest.window.BottomBar);
     }
+    EXPECT_EQ(host.session()->Resyncs(), 0);
+    EXPECT_EQ(guest.session()->Resyncs(), 0);
+    EXPECT_TRUE(host.notices.empty());
+    EXPECT_TRUE(guest.notices.empty());
+}
+
+// The balls of two matches to the last bit (== takes -0 for 0).
+bool SameBallBits(const GameState& a, const GameState& b) {
+    const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return same(a.BallX, b.BallX) && same(a.BallY, b.BallY) && same(a.BallVX, b.BallVX) &&
+           same(a.BallVY, b.BallVY) && same(a.BallSpeed, b.BallSpeed) && same(a.BallAngle, b.BallAngle);
+}
+
+TEST_F(LoopbackMatchTest, RealTableStrokesWithSideDrawAndFollowEndOnTheSameBitsOnBothMachines) {
+    // The host's new match is on the real table, and the table goes with it.
+    SetMatchChoiceMemory(
+        [] {
+            return MatchChoice{TableKind::Real, GameKind::Points, kDefaultRaceTo};
+        },
+        nullptr);
+    struct Forget {
+        ~Forget() { SetMatchChoiceMemory(nullptr, nullptr); }
+    } forget;
+    Connect();
+    ASSERT_EQ(host.match.Table, TableKind::Real);
+    ASSERT_EQ(guest.match.Table, TableKind::Real);
+
+    constexpr int I = kKeyTipUp, K = kKeyTipDown, J = kKeyTipLeft, L = kKeyTipRight, C = kKeyTipCentre;
+    struct Turn {
+        const char* what;
+        std::initializer_list<int> keys; // aim and tip
+        double power;
+        CueTip tip;
+    };
+    const Turn turns[] = {
+        {"break with running side", {kKeyLeft, C, L, L, L, L}, 194, GridTip(4, 0)},
+        {"full draw", {kKeyUp, C, K, K, K, K, K, K, K, K}, 90, GridTip(0, -8)},
+        {"follow with left side", {kKeyDown, kKeyRight, C, I, I, I, I, I, I, J, J, J}, 120, GridTip(-3, 6)},
+        {"soft stroke with full left side", {kKeyUp, C, J, J, J, J, J, J, J, J}, 40, GridTip(-8, 0)},
+        {"draw with right side", {kKeyDown, kKeyDown, C, K, K, K, K, K, L, L, L, L, L}, 150, GridTip(5, -5)},
+        {"full follow at full strength", {kKeyLeft, kKeyLeft, C, I, I, I, I, I, I, I, I}, 194, GridTip(0, 8)},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.what);
+        Machine& shooter = AtTable();
+        Machine& watcher = &shooter == &host ? guest : host;
+        if (shooter.match.CueInHand) {
+            shooter.Click(386, 60);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.match.CueInHand; }, kWaitMs));
+        }
+        // The aim and the tip reach the other table before the stroke.
+        shooter.Keys(turn.keys);
+        ASSERT_EQ(shooter.match.Tip, turn.tip);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return watcher.match.AimAngle == shooter.match.AimAngle && watcher.match.Tip == turn.tip; },
+            kWaitMs));
+        const double cueX = shooter.match.BallX[0], cueY = shooter.match.BallY[0];
+        const int played = watcher.strokesPlayed;
+        shooter.Strike(turn.power);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return watcher.strokesPlayed == played + 1 && Settled(); }, kWaitMs));
+        // The other machine struck with the tip chosen here, to the bit.
+        EXPECT_EQ(watcher.lastPlayed.tip, turn.tip);
+        EXPECT_EQ(watcher.lastPlayed.power, turn.power);
+        EXPECT_TRUE(host.match.CueInHand || host.match.BallX[0] != cueX || host.match.BallY[0] != cueY)
+            << "the cue ball did not move";
+        const uint64_t hostHash = MatchHash(TakeProgress(host.match), TakeMatchRules(host.match));
+        EXPECT_EQ(hostHash, MatchHash(TakeProgress(guest.match), TakeMatchRules(guest.match)));
+        EXPECT_TRUE(SameBallBits(host.match, guest.match));
+        EXPECT_EQ(host.match, guest.match);
+        EXPECT_EQ(host.window.pictures.background, guest.window.pictures.background);
+    }
+    // Every hash agreed as it came: nothing had to be corrected.
     EXPECT_EQ(host.session()->Resyncs(), 0);
     EXPECT_EQ(guest.session()->Resyncs(), 0);
     EXPECT_TRUE(host.notices.empty());
