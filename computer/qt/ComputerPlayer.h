@@ -4,10 +4,12 @@
 // user-interface thread, then plays the stroke as a person would: the cue
 // ball placed when in hand, the tip set on the real table, the route line
 // turned in the arrow keys' steps, the meter filled, the stroke. In nine-ball
-// it declares its own push-out and chooses after the person's, without a box. Nothing of the match changes
-// while it thinks, and a decision is played only on exactly the table, aim, turn and ball in hand it was made
-// for: a new or loaded match, a take-back or anything else that changes them drops it, and the computer looks
-// again. It also gives the person a hint at the top level. One search runs at a time.
+// it declares its own push-out and chooses after the person's, without a box.
+// Nothing of the match changes while it thinks, and a decision is played only
+// on exactly the table, aim, tip, turn and ball in hand it was made for: a new
+// or loaded match, a take-back or anything else that changes them drops it,
+// and the computer looks again. It also gives the person a hint at the top
+// level. One search runs at a time.
 
 #include <QObject>
 #include <QTimer>
@@ -52,9 +54,10 @@ class ComputerPlayer : public QObject {
     };
 
     explicit ComputerPlayer(Hands hands, QObject* parent = nullptr);
+    ~ComputerPlayer() override;
+
     // A new mind, for the decisions from now on.
     void SetMind(Mind mind);
-    ~ComputerPlayer() override;
 
     // The computer is at the table: the person's keys and clicks on the table
     // do nothing now.
