@@ -326,6 +326,7 @@ class Searcher {
         if (pushOut_) {
             TryFullHits();
         } else {
+            TryBreak();
             TryDirectPots();
             if (!FoundCleanPot())
                 TryCushionFirstPots();
@@ -589,6 +590,35 @@ class Searcher {
 
     static double DifficultyOf(const PotLine& line) {
         return Difficulty(line.cueDistance + line.ballDistance, line.cosCut);
+    }
+
+    // On the real table a stroke into a rack costs many events (balls pushing
+    // balls), so a search there might spend its budget on soft strokes into
+    // the pack before it reaches the break: the hard full hits on the nearest
+    // balls of a rack go first.
+    void TryBreak() {
+        if (kind_ != TableKind::Real)
+            return;
+        int touching = 0;
+        for (int a = 1; a < kBallCount; ++a)
+            for (int b = a + 1; b < kBallCount; ++b)
+                if (OnTable(start_, a) && OnTable(start_, b) &&
+                    Distance({start_.x[a], start_.y[a]}, {start_.x[b], start_.y[b]}) < kDiameter + 1)
+                    ++touching;
+        if (touching < 12)
+            return;
+        const Point cue{start_.x[0], start_.y[0]};
+        std::vector<std::pair<double, int>> nearest;
+        for (int ball = 1; ball < kBallCount; ++ball)
+            if (OnTable(start_, ball, targets_))
+                nearest.push_back({Distance(cue, {start_.x[ball], start_.y[ball]}), ball});
+        std::sort(nearest.begin(), nearest.end());
+        const std::vector<int> powers = {kMaxPower, kMaxPower * 3 / 4 / 2 * 2};
+        for (size_t k = 0; k < std::min<size_t>(nearest.size(), 2); ++k) {
+            const int ball = nearest[k].second;
+            TryAim(DirectionDegrees(cue, {start_.x[ball], start_.y[ball]}), 0, 0, powers, CentreOnly(),
+                   Difficulty(nearest[k].first, 1), kDirectShare);
+        }
     }
 
     // Stage 3: pots off one cushion, aimed at the ghost ball's mirror image in
