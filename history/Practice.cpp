@@ -8,6 +8,8 @@
 #include "history/ShotLog.h"
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "progress/PanelModel.h"
+#include "rules/GameRules.h"
 #include "rules/RulesPlay.h"
 #include "table/GameState.h"
 #include "table/Physics.h"
@@ -37,6 +39,20 @@ struct BallDrag {
 };
 BallDrag drag;
 
+// The practice table racks a game but plays none of its rules.
+[[maybe_unused]] const bool noRulesHere = [] {
+    SetNoRulesTable(&PracticeTable);
+    return true;
+}();
+
+// Every object ball has dropped: the points game counts its pots, the
+// other games look at the cloth.
+bool TableCleared() {
+    if (game.Game == GameKind::Points)
+        return game.PottedCount >= 15;
+    return (BallsOnTable(TableFromGame(game)) & ~BallSet{1}) == 0;
+}
+
 void ShowDraggedBall(double x, double y) {
     DeskPictures& p = desk.pictures;
     p.background = drag.ground;
@@ -54,6 +70,7 @@ bool PracticeTable() {
 }
 
 void ShowPracticeLabels() {
+    desk.RulesPanel = {};
     desk.BottomBar[0] = std::string("当前击球手：") + kPracticePlayerName;
     desk.BottomBar[1] = kPracticeRoundLabel;
     // No points and no rounds here.
@@ -67,11 +84,22 @@ void StartPractice() {
     game.RoundNo = 0;
     game.PlayerAName = kPracticePlayerName;
     game.PlayerBName = "";
-    // Practice plays no game's rules, on the table of the match before it.
-    game.Game = GameKind::Points;
+    // The rack of the game on the table of the match before it, or of the
+    // last choice in the players dialog when there is none; but none of the
+    // game's rules.
+    if (!game.GameActive) {
+        const MatchChoice choice = RecalledMatchChoice();
+        game.Table = choice.table;
+        game.Game = choice.game;
+    }
+    const GameKind kind = game.Game;
     ShowClothForGame();
     StartRound();
-    StartRulesMatch(GameKind::Points, kDefaultRaceTo);
+    StartRulesMatch(kind, kDefaultRaceTo);
+    // The cue ball in hand goes anywhere, from the first shot on.
+    game.Rules.InHand = BallInHand::None;
+    game.Shooter = "A";
+    ShowShooter();
     StartShotLog(true);
     ShowPracticeLabels();
     TheScreen().SetTableCursor(false);
@@ -87,7 +115,7 @@ void EndPracticeShot() {
     game.Shooter = "A";
     ShowShooter();
     ShowPracticeLabels();
-    if (game.CueInHand && game.PottedCount < 15) {
+    if (game.CueInHand && !TableCleared()) {
         desk.tableCursorPlacing = true;
         TheScreen().SetTableCursor(true);
     }

@@ -18,6 +18,13 @@ namespace {
 
 std::function<Answerer(bool)> answerer;
 
+// Set once at start-up by the table that plays no rules: kept where it is
+// made on first use, so that it is there before any other start-up code.
+std::function<bool()>& NoRulesTable() {
+    static std::function<bool()> noRules;
+    return noRules;
+}
+
 // Where a cue ball taken up in hand waits: off the cloth, as a dropped one.
 constexpr double kInHandPark = 10000;
 
@@ -236,7 +243,15 @@ void ShowClothForGame() {
     ShowHeadString(game.Game != GameKind::Points);
 }
 
+void SetNoRulesTable(std::function<bool()> noRules) {
+    NoRulesTable() = std::move(noRules);
+}
+
 void ShowRulesPanel() {
+    if (NoRulesTable() && NoRulesTable()()) {
+        desk.RulesPanel = {};
+        return;
+    }
     desk.BottomBar[1] = RoundStatusText();
     if (game.Game == GameKind::Points) {
         desk.RulesPanel = {};

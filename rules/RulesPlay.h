@@ -59,6 +59,10 @@ void StartRulesMatch(GameKind kind, int raceTo);
 // match as it stands: empty lines and the points game's own status fields for
 // the points game.
 void ShowRulesPanel();
+// A table that racks a game but plays none of its rules (the practice table)
+// keeps its own status fields: while `noRules` says so, ShowRulesPanel only
+// empties the panel. Unset, every table plays its game's rules.
+void SetNoRulesTable(std::function<bool()> noRules);
 // The empty cloth (GreenDesk) for the match's game: the head string drawn
 // faintly across it for eight-ball and nine-ball, the artwork as it is for
 // the points game. Draw the table afresh after it.

@@ -134,15 +134,27 @@ TEST_F(KeptMatchTest, ANetworkMatchIsKeptAndContinuesAtOneKeyboard) {
 }
 
 TEST_F(KeptMatchTest, APracticeTableIsKeptAsOne) {
-    StartPractice();
-    test::Strike(0.8, 194);
-    ASSERT_EQ(KeepMatch(false), KeepOutcome::Kept);
-    FreshStart();
-    screen.answers = {MessageAnswer::Yes};
-    ASSERT_EQ(OfferKeptMatch(), KeptOffer::Continued);
-    EXPECT_TRUE(PracticeTable());
-    EXPECT_EQ(desk.BottomBar[1], kPracticeRoundLabel);
-    EXPECT_TRUE(PracticeAgain());
+    for (const GameKind kind : {GameKind::Points, GameKind::NineBall}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        test::RackFreshMatch();
+        game.Table = TableKind::Real;
+        game.Game = kind;
+        StartPractice();
+        test::Strike(0.8, 194);
+        const test::Seen kept = test::Look();
+        ASSERT_EQ(KeepMatch(false), KeepOutcome::Kept);
+        FreshStart();
+        screen.answers = {MessageAnswer::Yes};
+        ASSERT_EQ(OfferKeptMatch(), KeptOffer::Continued);
+        EXPECT_TRUE(PracticeTable());
+        EXPECT_EQ(game.Table, TableKind::Real);
+        EXPECT_EQ(game.Game, kind);
+        EXPECT_EQ(game.Rules.InHand, BallInHand::None);
+        EXPECT_EQ(desk.BottomBar[1], kPracticeRoundLabel);
+        EXPECT_EQ(desk.RulesPanel, (std::array<std::string, 2>{})) << "no rules' panel";
+        EXPECT_EQ(test::Look().snapshot.progress, kept.snapshot.progress);
+        EXPECT_TRUE(PracticeAgain());
+    }
 }
 
 TEST_F(KeptMatchTest, AClosingDuringAStrokeKeepsTheTableBeforeIt) {

@@ -4,6 +4,9 @@
 
 #include "history/Practice.h"
 #include "history/Replay.h"
+#include "progress/PanelModel.h"
+#include "rules/GameRules.h"
+#include "rules/RulesPlay.h"
 #include "tests/history/HistoryTestSupport.h"
 
 namespace pool {
@@ -121,6 +124,103 @@ TEST_F(PracticeTest, AgainPutsBackTheLayoutBeforeTheLastShotAsOftenAsWanted) {
     ASSERT_TRUE(ReplayWholeMatch());
     EXPECT_EQ(LastReplay().identical, LastReplay().strokes);
     EXPECT_EQ(LastReplay().strokes, 4);
+}
+
+// The practice table racks the game on the table of the match before it (or
+// of the players dialog's last choice when no match is set up), but plays
+// none of the game's rules: no messages, no rules' panel, the cue ball that
+// dropped placed anywhere.
+TEST_F(PracticeTest, RacksTheGameOnTheTableOfTheMatchBeforeItWithoutItsRules) {
+    struct Case {
+        const char* what;
+        bool matchBefore;
+        TableKind table;
+        GameKind game;
+        BallSet racked;
+    };
+    const Case cases[] = {
+        {"points on the classic table, after a match", true, TableKind::Classic, GameKind::Points, 0xFFFF},
+        {"nine-ball on the real table, the dialog's last choice", false, TableKind::Real, GameKind::NineBall,
+         0x03FF},
+        {"eight-ball on the classic table, after a match", true, TableKind::Classic, GameKind::EightBall,
+         0xFFFF},
+        {"eight-ball on the real table, the dialog's last choice", false, TableKind::Real,
+         GameKind::EightBall, 0xFFFF},
+    };
+    struct Forget {
+        ~Forget() { SetMatchChoiceMemory(nullptr, nullptr); }
+    } forget;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartShotLog(false);
+        test::RackFreshMatch();
+        if (c.matchBefore) {
+            game.Table = c.table;
+            game.Game = c.game;
+            SetMatchChoiceMemory(nullptr, nullptr);
+        } else {
+            game.GameActive = false;
+            SetMatchChoiceMemory([&c] { return MatchChoice{c.table, c.game, 7}; }, nullptr);
+        }
+        StartPractice();
+        screen.messages.clear();
+        ASSERT_TRUE(PracticeTable());
+        EXPECT_EQ(game.Table, c.table);
+        EXPECT_EQ(game.Game, c.game);
+
+        // The game's own rack.
+        EXPECT_EQ(BallsOnTable(TableFromGame(game)), c.racked);
+        if (c.game == GameKind::Points) {
+            EXPECT_EQ(game.BallX[1], 500);
+            EXPECT_EQ(game.BallY[1], 194.5);
+        } else {
+            const TableState rack = RulesOf(c.game).Rack(game.Rules.Seed, 1);
+            for (int i = 0; i < kBallCount; ++i) {
+                EXPECT_EQ(game.BallX[i], rack.x[static_cast<size_t>(i)]) << "ball " << i;
+                EXPECT_EQ(game.BallY[i], rack.y[static_cast<size_t>(i)]) << "ball " << i;
+            }
+        }
+        EXPECT_EQ(desk.RulesPanel, (std::array<std::string, 2>{}));
+        EXPECT_EQ(desk.BottomBar[1], kPracticeRoundLabel);
+
+        // The break: whatever drops, no message, no panel, the one player.
+        test::Strike(0.8, 194);
+        EXPECT_TRUE(screen.messages.empty()) << screen.messages.front().text;
+        EXPECT_EQ(desk.RulesPanel, (std::array<std::string, 2>{}));
+        EXPECT_EQ(desk.BottomBar[1], kPracticeRoundLabel);
+        EXPECT_EQ(game.Shooter, "A");
+        EXPECT_EQ(game.ScoreA, 0);
+
+        // The cue ball alone into the bottom middle pocket (a foul in every
+        // game with rules): in hand, to be placed anywhere, without a word.
+        test::Arrange({{5, 600, 100}});
+        game.BallX[0] = 373;
+        game.BallY[0] = 320;
+        DrawTableAtRest();
+        ResetAimAndStroke();
+        test::Strike(270, 60);
+        EXPECT_TRUE(game.CueInHand);
+        EXPECT_TRUE(desk.tableCursorPlacing);
+        EXPECT_TRUE(screen.messages.empty()) << screen.messages.front().text;
+        PressTableLogged(560, 250); // beyond the head string
+        EXPECT_FALSE(game.CueInHand);
+        EXPECT_EQ(game.BallX[0], 547);
+        EXPECT_EQ(game.BallY[0], 237);
+        EXPECT_TRUE(screen.messages.empty()) << screen.messages.front().text;
+        EXPECT_EQ(desk.RulesPanel, (std::array<std::string, 2>{}));
+        EXPECT_EQ(desk.BottomBar[1], kPracticeRoundLabel);
+
+        // Ball 5 dragged, a shot, and again: the layout back.
+        ASSERT_TRUE(Drag(5, -200, 150));
+        test::Aim(10);
+        const Seen layout = Look();
+        test::Hit(150);
+        ASSERT_NE(Look().snapshot.progress, layout.snapshot.progress);
+        ASSERT_TRUE(PracticeAgain());
+        EXPECT_PRED_FORMAT2(test::SameLook, Look(), layout);
+        EXPECT_EQ(desk.RulesPanel, (std::array<std::string, 2>{}));
+        EXPECT_TRUE(screen.messages.empty()) << screen.messages.front().text;
+    }
 }
 
 } // namespace

@@ -231,16 +231,33 @@ TEST_F(StoredLogTest, DeletingAProgressDeletesItsLog) {
 }
 
 TEST_F(StoredLogTest, APracticeTableStoresAndLoadsAsOne) {
-    StartPractice();
-    Strike(0.8, 194);
-    Store("drill");
-    test::RackFreshMatch();
-    StartShotLog(false);
-    Load("drill");
-    EXPECT_TRUE(PracticeTable());
-    EXPECT_EQ(desk.BottomBar[1], kPracticeRoundLabel);
-    EXPECT_EQ(shotLog.Moves().size(), 1u);
-    EXPECT_TRUE(PracticeAgain());
+    const std::pair<TableKind, GameKind> tables[] = {
+        {TableKind::Classic, GameKind::Points},
+        {TableKind::Real, GameKind::NineBall},
+        {TableKind::Classic, GameKind::EightBall},
+    };
+    for (const auto& [table, kind] : tables) {
+        SCOPED_TRACE(GameName(kind));
+        test::RackFreshMatch();
+        game.Table = table;
+        game.Game = kind;
+        StartPractice();
+        Strike(0.8, 194);
+        const test::Seen stored = test::Look();
+        Store("drill");
+        test::RackFreshMatch();
+        StartShotLog(false);
+        Load("drill");
+        EXPECT_TRUE(PracticeTable());
+        EXPECT_EQ(game.Table, table);
+        EXPECT_EQ(game.Game, kind);
+        EXPECT_EQ(game.Rules.InHand, BallInHand::None);
+        EXPECT_EQ(desk.BottomBar[1], kPracticeRoundLabel);
+        EXPECT_EQ(desk.RulesPanel, (std::array<std::string, 2>{})) << "no rules' panel";
+        EXPECT_EQ(test::Look().snapshot.progress, stored.snapshot.progress);
+        EXPECT_EQ(shotLog.Moves().size(), 1u);
+        EXPECT_TRUE(PracticeAgain());
+    }
 }
 
 } // namespace
