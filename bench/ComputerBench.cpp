@@ -2,7 +2,9 @@
 // fresh rack (the break), ball in hand, and a cue ball touching an object
 // ball; and on tables scattered as a rack leaves them after a few shots.
 // Each reports the largest decision's processor time of its thread
-// (max_cpu_ms), which the search's budget keeps under 600 ms.
+// (max_cpu_ms), which the search's budget keeps under 600 ms. The same
+// tables again on the real table, and under nine-ball's and eight-ball's
+// rules (a fresh rack of the game, and scattered tables).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "computer/Search.h"
+#include "rules/GameRules.h"
 #include "table/Rack.h"
 
 namespace pool::computer {
@@ -103,6 +106,49 @@ void BM_DecideScattered(benchmark::State& state) {
     DecideOn(state, tables);
 }
 BENCHMARK(BM_DecideScattered)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+std::vector<SearchInput> OnTheRealTable(std::vector<SearchInput> tables) {
+    for (SearchInput& input : tables)
+        input.tableKind = TableKind::Real;
+    return tables;
+}
+
+void BM_DecideRealTable(benchmark::State& state) {
+    std::vector<SearchInput> tables = {Racked(), InHand(Scattered(3)), TouchingTheRack()};
+    for (int k = 0; k < 6; ++k)
+        tables.push_back(Scattered(k));
+    DecideOn(state, OnTheRealTable(tables));
+}
+BENCHMARK(BM_DecideRealTable)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A game's fresh rack (the break, from behind the head string) and the
+// scattered tables after it, on the table `real` names.
+std::vector<SearchInput> GameTables(GameKind game, bool real) {
+    std::vector<SearchInput> tables;
+    SearchInput rack;
+    StartMatchRules(rack.turn, rack.table, game, 5, 7);
+    rack.aimAngle = kRackAimAngle;
+    rack.cueInHand = true;
+    rack.behindHeadString = true;
+    tables.push_back(rack);
+    for (int k = 0; k < 6; ++k) {
+        SearchInput input = Scattered(k);
+        input.turn.game = game;
+        input.turn.rules.BreakShot = false;
+        tables.push_back(input);
+    }
+    return real ? OnTheRealTable(tables) : tables;
+}
+
+void BM_DecideNineBall(benchmark::State& state) {
+    DecideOn(state, GameTables(GameKind::NineBall, state.range(1) != 0));
+}
+BENCHMARK(BM_DecideNineBall)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void BM_DecideEightBall(benchmark::State& state) {
+    DecideOn(state, GameTables(GameKind::EightBall, state.range(1) != 0));
+}
+BENCHMARK(BM_DecideEightBall)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pool::computer

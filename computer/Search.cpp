@@ -195,9 +195,13 @@ struct LevelSettings {
     double angleError;
     double powerError;
     bool scaled;
+    // On the real table the hand errs with the tip too, in steps of the tip
+    // grid (up and down; side, which also pushes the cue ball off its line,
+    // half as much).
+    double tipError = 0;
 };
 
-LevelSettings SettingsOf(Level level) {
+LevelSettings ClassicSettingsOf(Level level) {
     switch (level) {
     case Level::Beginner:
         return {1, 4, {1.4}, 0, false, false, 1, 100'000, 1.3, 0.18, false};
@@ -209,6 +213,21 @@ LevelSettings SettingsOf(Level level) {
     default:
         return {6, 16, {0.95, 1.2, 1.6, 2.3}, 10, true, true, 2, 400'000, 0, 0, false};
     }
+}
+
+// The real table forgives a stroke's small error more than the classic one:
+// its balls meet and drop as real ones do, and position with the tip leaves
+// easier pots. The levels keep their distance there with a larger error of
+// aim and an error of the tip.
+LevelSettings SettingsOf(Level level, TableKind table) {
+    LevelSettings settings = ClassicSettingsOf(level);
+    if (table != TableKind::Real)
+        return settings;
+    constexpr double kAngleScale[kComputerLevels] = {1.5, 2.2, 1.4, 0};
+    constexpr double kTipError[kComputerLevels] = {2, 1.5, 1, 0};
+    settings.angleError *= kAngleScale[static_cast<int>(level)];
+    settings.tipError = kTipError[static_cast<int>(level)];
+    return settings;
 }
 
 // What one step of the physics costs on this table, in hundredths of a step
@@ -307,6 +326,7 @@ class Searcher {
         if (pushOut_) {
             TryFullHits();
         } else {
+            TryBreak();
             TryDirectPots();
             if (!FoundCleanPot())
                 TryCushionFirstPots();
@@ -572,6 +592,35 @@ class Searcher {
         return Difficulty(line.cueDistance + line.ballDistance, line.cosCut);
     }
 
+    // On the real table a stroke into a rack costs many events (balls pushing
+    // balls), so a search there might spend its budget on soft strokes into
+    // the pack before it reaches the break: the hard full hits on the nearest
+    // balls of a rack go first.
+    void TryBreak() {
+        if (kind_ != TableKind::Real)
+            return;
+        int touching = 0;
+        for (int a = 1; a < kBallCount; ++a)
+            for (int b = a + 1; b < kBallCount; ++b)
+                if (OnTable(start_, a) && OnTable(start_, b) &&
+                    Distance({start_.x[a], start_.y[a]}, {start_.x[b], start_.y[b]}) < kDiameter + 1)
+                    ++touching;
+        if (touching < 12)
+            return;
+        const Point cue{start_.x[0], start_.y[0]};
+        std::vector<std::pair<double, int>> nearest;
+        for (int ball = 1; ball < kBallCount; ++ball)
+            if (OnTable(start_, ball, targets_))
+                nearest.push_back({Distance(cue, {start_.x[ball], start_.y[ball]}), ball});
+        std::sort(nearest.begin(), nearest.end());
+        const std::vector<int> powers = {kMaxPower, kMaxPower * 3 / 4 / 2 * 2};
+        for (size_t k = 0; k < std::min<size_t>(nearest.size(), 2); ++k) {
+            const int ball = nearest[k].second;
+            TryAim(DirectionDegrees(cue, {start_.x[ball], start_.y[ball]}), 0, 0, powers, CentreOnly(),
+                   Difficulty(nearest[k].first, 1), kDirectShare);
+        }
+    }
+
     // Stage 3: pots off one cushion, aimed at the ghost ball's mirror image in
     // the cushion's line. A direct line that looks clear may still fail on the
     // table (a cue ball frozen to a cushion), so they are tried whenever no
@@ -656,6 +705,29 @@ class Searcher {
             for (double off : {0.0, half, -half, thin, -thin})
                 TryAim(full + off, 0, 0, powers, tips, Difficulty(d, std::cos(off / kDegrees)),
                        kFullHitShare);
+            if (!PathClear(start_, cue, b, 0, ball))
+                KickAt(cue, b);
+        }
+    }
+
+    // A ball the cue ball cannot reach straight: off one cushion at it, aimed
+    // at its mirror image in each cushion's line, at strengths that carry on
+    // to a cushion after the contact.
+    void KickAt(Point cue, Point b) {
+        const Point mirrors[4] = {{2 * kCushionLeft - b.x, b.y},
+                                  {2 * kCushionRight - b.x, b.y},
+                                  {b.x, 2 * kCushionTop - b.y},
+                                  {b.x, 2 * kCushionBottom - b.y}};
+        for (const Point& m : mirrors) {
+            const double travel = Distance(cue, m);
+            std::vector<int> powers;
+            for (double beyond : {150.0, 400.0}) {
+                const int p = PowerForSpeed(RollSpeed(travel * 1.3 + beyond, 0.5));
+                if (std::find(powers.begin(), powers.end(), p) == powers.end())
+                    powers.push_back(p);
+            }
+            TryAim(DirectionDegrees(cue, m), -1, 1, powers, CentreOnly(), Difficulty(travel, 0.5),
+                   kFullHitShare);
         }
     }
 
@@ -826,7 +898,7 @@ double NextShotEase(const TableState& t, BallSet targets) {
 }
 
 Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std::atomic<bool>* cancel) {
-    const LevelSettings settings = SettingsOf(level);
+    const LevelSettings settings = SettingsOf(level, input.tableKind);
     Budget budget(settings.stepBudget, input.cpuLimitMs, cancel);
     Decision decision;
     SearchInput in = input;
@@ -930,13 +1002,19 @@ Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std:
             decision.power = std::clamp(
                 static_cast<int>(std::lround(decision.power * (1 + powerOff) / 2)) * 2, kMinPower, kMaxPower);
         }
+        if (settings.tipError > 0) {
+            const double heightOff = std::clamp(normal(random), -2.5, 2.5) * settings.tipError;
+            const double sideOff = std::clamp(normal(random), -2.5, 2.5) * settings.tipError / 2;
+            decision.tip = QuantizeTip(
+                {decision.tip.side + sideOff * kTipStep, decision.tip.height + heightOff * kTipStep});
+        }
     }
     decision.strokeAngle = StrokeAngleAfter(in, decision.aim);
     return decision;
 }
 
 bool ShootAfterPushOut(const SearchInput& input, Level level, const std::atomic<bool>* cancel) {
-    const LevelSettings settings = SettingsOf(level);
+    const LevelSettings settings = SettingsOf(level, input.tableKind);
     Budget budget(settings.stepBudget / 2, input.cpuLimitMs / 2, cancel);
     SearchInput in = input;
     in.turn.rules.Push = PushOut::None;

@@ -16,7 +16,7 @@ namespace pool {
 
 namespace {
 
-std::function<bool(bool)> personHere;
+std::function<Answerer(bool)> answerer;
 
 // Where a cue ball taken up in hand waits: off the cloth, as a dropped one.
 constexpr double kInHandPark = 10000;
@@ -54,12 +54,6 @@ void ShowHeadString(bool wanted) {
     for (int y = kClothTop; y < kClothBottom && y < cloth.Height(); ++y)
         cloth.SetPixel(kHeadStringColumn, y, Lighter(cloth.Pixel(kHeadStringColumn, y)));
     clothWithLine = cloth;
-}
-
-bool PersonAnswersFor(bool playerA) {
-    if (personHere)
-        return personHere(playerA);
-    return playerA || !ComputerLevelOf(game).has_value();
 }
 
 const std::string& NameOf(bool playerA) {
@@ -140,28 +134,27 @@ void ShowFreshRack() {
     TheScreen().Repaint(RepaintArea::Everything);
 }
 
-// The push-out questions for the player now at the table.
+// The push-out questions for the player now at the table. The computer
+// answers its own when its turn comes; nobody answers in a network match.
 void AskPushOut() {
     Screen& screen = TheScreen();
     const bool a = game.Shooter != "B";
-    if (game.Rules.Push == PushOut::Available && PersonAnswersFor(a)) {
+    const Answerer who = AnswererFor(a);
+    if (game.Rules.Push == PushOut::Available && who == Answerer::Person) {
         const MessageAnswer answer = screen.MessageBox(
             NameOf(a) + "：开球后的这一杆可以推杆（不计碰球犯规，之后由对方决定谁来击球）。要推杆吗？",
             kPushOutTitle, MessageIcon::Question, MessageButtons::YesNo);
         if (answer == MessageAnswer::Yes)
-            game.Rules.Push = PushOut::Declared;
-    } else if (game.Rules.Push == PushOut::Choosing) {
+            DeclarePushOut();
+    } else if (game.Rules.Push == PushOut::Choosing && who != Answerer::Computer) {
         bool shoot = true;
-        if (PersonAnswersFor(a))
+        if (who == Answerer::Person)
             shoot = screen.MessageBox(NameOf(!a) + "推杆完毕。" + NameOf(a) + "：由您击球吗？（选“否”则由" +
                                           NameOf(!a) + "继续击球）",
                                       kPushOutTitle, MessageIcon::Question,
                                       MessageButtons::YesNo) == MessageAnswer::Yes;
-        ChooseAfterPushOut(game, shoot);
-    } else {
-        return;
+        AnswerAfterPushOut(shoot);
     }
-    ShowTurn();
 }
 
 } // namespace
@@ -202,8 +195,30 @@ std::string FoulText(Foul foul) {
     return "";
 }
 
-void SetRulesQuestions(std::function<bool(bool playerA)> answers) {
-    personHere = std::move(answers);
+void SetRulesQuestions(std::function<Answerer(bool playerA)> who) {
+    answerer = std::move(who);
+}
+
+Answerer AnswererFor(bool playerA) {
+    if (answerer)
+        return answerer(playerA);
+    return playerA || !ComputerLevelOf(game).has_value() ? Answerer::Person : Answerer::Computer;
+}
+
+bool DeclarePushOut() {
+    if (game.Rules.Push != PushOut::Available)
+        return false;
+    game.Rules.Push = PushOut::Declared;
+    ShowTurn();
+    return true;
+}
+
+bool AnswerAfterPushOut(bool shoot) {
+    if (game.Rules.Push != PushOut::Choosing)
+        return false;
+    ChooseAfterPushOut(game, shoot);
+    ShowTurn();
+    return true;
 }
 
 std::string RoundStatusText() {

@@ -5,6 +5,7 @@
 // status bar show of it. The points game never comes here: its end of a shot
 // is EndShot.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,11 +31,24 @@ inline constexpr const char* kPushOutTitle = "推杆";
 std::string FoulText(Foul foul);
 
 // Who answers the rules' questions (push out? shoot after a push-out?) for a
-// player. Unset, a person answers for player one and for a player two who is
-// not the computer. Where nobody here may answer (the computer, or a network
-// match, where both tables must decide alike), the answer is: no push-out,
-// and shoot after the other player's push-out.
-void SetRulesQuestions(std::function<bool(bool playerA)> personHere);
+// player: a person, in a message box; the computer player, on its own turn
+// and without a box (DeclarePushOut and AnswerAfterPushOut, as a person's
+// answer); or nobody, in a network match, where both tables must decide
+// alike: no push-out, and shoot after the other player's push-out.
+enum class Answerer : uint8_t { Nobody, Person, Computer };
+// Unset, a person answers for player one and for a player two who is not the
+// computer, and the computer for a player two who is.
+void SetRulesQuestions(std::function<Answerer(bool playerA)> who);
+Answerer AnswererFor(bool playerA);
+
+// The player at the table says the next stroke is a push-out (nine-ball, the
+// shot after the break, while it is offered); shows it on the panel. False,
+// changing nothing, when no push-out is offered.
+bool DeclarePushOut();
+// After the other player's push-out, the player at the table shoots (true) or
+// hands the table back (false); shows who is at the table. False, changing
+// nothing, when there is no push-out to answer.
+bool AnswerAfterPushOut(bool shoot);
 
 // After StartRound has set up the players: the first rack of a match of
 // eight-ball or nine-ball, first to `raceTo` racks, with a fresh seed, drawn

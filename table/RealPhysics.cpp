@@ -37,7 +37,11 @@ constexpr double kThrowC = 1.088;
 // billiard ball dynamics under cushion impacts", Proc. IMechE C 224, 2010).
 constexpr double kCushionSin = 0.4;
 constexpr double kCushionCos = 0.916515138991168; // sqrt(1 - 0.4^2)
-// Ball on cushion, sliding friction 0.14 (Mathavan, Jackson and Parkin 2010).
+// Ball on cushion, sliding friction 0.25. Mathavan, Jackson and Parkin (2010)
+// measured 0.14 at the nose; this model lets the cushion grip the ball at the
+// nose alone (not also the cloth beneath it during the impact), and with 0.14
+// half a radius of side turned a rebound by barely 1 degree, where players see
+// several; 0.25 turns it by more than 2.
 constexpr double kCushionFriction = 0.25;
 // The rebound keeps 0.75 of the speed into the cushion (Alciatore, typical
 // values: cushion coefficient of restitution 0.6-0.9).
@@ -55,6 +59,14 @@ constexpr double kInertia = 0.4 * kBallRadius * kBallRadius;
 constexpr double kContact2 = 4 * kBallRadius * kBallRadius;
 // Below this a speed (pixels per frame) counts as none.
 constexpr double kStill = 1e-9;
+// A ball that pushes another (the one behind rolls while the one in front
+// slides and slows faster) meets it again and again ever sooner, as a
+// bouncing ball does the floor. Below this closing speed (pixels per frame,
+// about 4 mm/s) a meeting is a push: the two share their speed along the line
+// of centres, and the pair is not looked at again for kPushPause frames (a
+// push closes a gap of a thousandth of a pixel in that time).
+constexpr double kPushSpeed = 0.01;
+constexpr double kPushPause = 1.0 / 4;
 // A shot that somehow never settles is stopped after this many events.
 constexpr int kMaxEvents = 100000;
 // The rolling picture turns one frame (of eight) per this many pixels.
@@ -508,7 +520,7 @@ void RealShot::PlanPair(int i, int j) {
     const double closing = d0x * d1x + d0y * d1y;
     if (dist2 <= kContact2) {
         if (closing < 0)
-            next = now_;
+            next = std::max(now_, pairQuietUntil_[i][j]);
         // Touching and parting: they may still meet again later.
     }
     // Far apart for the whole window: no contact.
@@ -524,7 +536,7 @@ void RealShot::PlanPair(int i, int j) {
     f.c[4] = d2x * d2x + d2y * d2y;
     const double t = FirstContact(f, h);
     if (t >= 0)
-        next = now_ + t;
+        next = std::max(now_ + t, pairQuietUntil_[i][j]);
 }
 
 void RealShot::Replan(int i) {
@@ -554,6 +566,8 @@ void RealShot::Replan(int i, int j) {
 void RealShot::Start(const std::array<Ball, kBallCount>& balls) {
     now_ = 0;
     eventCount_ = 0;
+    for (auto& row : pairQuietUntil_)
+        row.fill(0);
     balls_ = balls;
     for (int i = 0; i < kBallCount; ++i) {
         Ball& b = balls_[i];
@@ -796,7 +810,18 @@ void RealShot::Resolve(Event& event) {
             const double closing = Dot(rel, n);
             if (closing > 0) {
                 bounced = true;
-                const double normal = 0.5 * (1 + kBallRestitution) * closing;
+                const bool push = closing < kPushSpeed;
+                if (push) {
+                    pairQuietUntil_[std::min(i, j)][std::max(i, j)] = now_ + kPushPause;
+                } else {
+                    // A real blow: whatever these two were pushing may meet
+                    // them at once.
+                    for (int k = 0; k < kBallCount; ++k) {
+                        pairQuietUntil_[std::min(i, k)][std::max(i, k)] = 0;
+                        pairQuietUntil_[std::min(j, k)][std::max(j, k)] = 0;
+                    }
+                }
+                const double normal = 0.5 * (1 + (push ? 0 : kBallRestitution)) * closing;
                 va = Sub(va, Scale(n, normal));
                 vc = Add(vc, Scale(n, normal));
                 // Friction between the balls against the slip of their

@@ -126,6 +126,8 @@ class RealShot {
     // each pair (collision); a negative time for none.
     std::array<Event, kBallCount> ballNext_{};
     std::array<std::array<double, kBallCount>, kBallCount> pairNext_{};
+    // A pair that has just pushed is not planned to meet before this time.
+    std::array<std::array<double, kBallCount>, kBallCount> pairQuietUntil_{};
 };
 
 // The path of the cue ball's centre after the first ball it meets, for the

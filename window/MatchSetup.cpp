@@ -32,8 +32,8 @@ void InstallMatchSetup() {
         });
     SetRulesQuestions([](bool playerA) {
         if (!LogCommandsAllowed())
-            return false;
-        return playerA || !ComputerLevelOf(game).has_value();
+            return Answerer::Nobody;
+        return playerA || !ComputerLevelOf(game).has_value() ? Answerer::Person : Answerer::Computer;
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "rules/GameRules.h"
 #include "rules/Seats.h"
 #include "table/GameState.h"
 #include "table/StrengthMeter.h"
@@ -20,6 +21,8 @@ constexpr int kAimTimeMs = 1000;
 constexpr int kMeterTimeMs = 600;
 constexpr int kBeforePlacingMs = 500;
 constexpr int kBeforeStrokeMs = 350;
+constexpr int kBeforeTipMs = 250;
+constexpr int kBeforeChoosingMs = 600;
 
 int StepDelay(int totalMs, int steps, int least, int most) {
     if (steps <= 0)
@@ -60,12 +63,20 @@ ComputerPlayer::~ComputerPlayer() {
     StopWorker();
 }
 
+void ComputerPlayer::SetMind(Mind mind) {
+    if (phase_ != Phase::Idle)
+        Abandon();
+    StopWorker();
+    mind_ = std::move(mind);
+}
+
 bool ComputerPlayer::HoldsTable() {
     return ComputerAtTable(game);
 }
 
 bool ComputerPlayer::HintAvailable() {
-    return game.GameActive && !game.ShotRunning && !game.CueInHand && !ComputerAtTable(game);
+    return game.GameActive && !game.ShotRunning && !game.CueInHand && !ComputerAtTable(game) &&
+           game.Rules.Push != PushOut::Choosing;
 }
 
 void ComputerPlayer::Hint() {
@@ -84,6 +95,8 @@ ComputerPlayer::Seen ComputerPlayer::SeenNow() {
     Seen seen;
     seen.table = TableFromGame(game);
     seen.aim = game.AimAngle;
+    seen.tip = game.Tip;
+    seen.turn = TurnOf(game);
     seen.shooter = game.Shooter;
     seen.cueInHand = game.CueInHand;
     seen.gameActive = game.GameActive;
@@ -93,15 +106,17 @@ ComputerPlayer::Seen ComputerPlayer::SeenNow() {
 
 // The match is still exactly where the decision and the computer's own moves
 // left it. A hint turns the aim from wherever the person has left it, so for
-// a hint the aim may have moved.
+// a hint the aim and the tip may have moved.
 bool ComputerPlayer::StillOurs() const {
     if (game.ShotRunning || !game.GameActive)
         return false;
     if (!hint_ && !ComputerAtTable(game))
         return false;
     Seen now = SeenNow();
-    if (hint_)
+    if (hint_) {
         now.aim = expected_.aim;
+        now.tip = expected_.tip;
+    }
     // Only where the balls lie counts: a ball at rest keeps whatever speed
     // and rolling frame its last shot left it.
     for (int i = 0; i < kBallCount; ++i)
@@ -152,19 +167,58 @@ void ComputerPlayer::StartThinking(bool hint) {
     hint_ = hint;
     phase_ = Phase::Thinking;
     cancel_ = false;
+    // The worker decides on this copy alone: the table, the aim, ball in
+    // hand, the table's physics and the game's turn.
     snapshot_ = {TableFromGame(game), game.AimAngle, game.CueInHand, game.BallAngle[0],
                  game.CueInHand && game.Rules.InHand == BallInHand::BehindHeadString};
+    snapshot_.tableKind = game.Table;
+    snapshot_.turn = TurnOf(game);
+    // A person still offered the push-out has said no to it (or may not, in
+    // a network match): the stroke the hint is for is an ordinary one.
+    if (hint && snapshot_.turn.rules.Push == PushOut::Available)
+        snapshot_.turn.rules.Push = PushOut::None;
     expected_ = SeenNow();
     const computer::Level level = hint ? computer::Level::Master : LevelAtTable();
     const uint64_t generation = ++generation_;
     workerGeneration_ = generation;
     const uint64_t seed = random_();
     const computer::SearchInput input = snapshot_;
-    worker_ = std::thread([this, input, level, seed, generation] {
-        const computer::Decision decision = computer::Decide(input, level, seed, &cancel_);
+    if (!hint && input.turn.rules.Push == PushOut::Choosing) {
+        // The person has pushed out: the computer shoots or hands the table back.
+        worker_ = std::thread([this, input, level, generation, think = mind_.shootAfterPushOut] {
+            const bool shoot = think(input, level, &cancel_);
+            QMetaObject::invokeMethod(
+                this, [this, generation, shoot] { ChoiceMade(generation, shoot); }, Qt::QueuedConnection);
+        });
+        return;
+    }
+    worker_ = std::thread([this, input, level, seed, generation, think = mind_.decide] {
+        const computer::Decision decision = think(input, level, seed, &cancel_);
         QMetaObject::invokeMethod(
             this, [this, generation, decision] { Decided(generation, decision); }, Qt::QueuedConnection);
     });
+}
+
+void ComputerPlayer::ChoiceMade(uint64_t generation, bool shoot) {
+    if (generation == workerGeneration_ && worker_.joinable())
+        worker_.join();
+    if (generation != generation_ || phase_ != Phase::Thinking)
+        return;
+    if (!StillOurs()) {
+        Abandon();
+        return;
+    }
+    phase_ = Phase::Playing;
+    actions_.clear();
+    actionDue_ = false;
+    emit choseAfterPushOut(snapshot_, shoot);
+    // A moment to see the push-out's balls, then the answer; the computer
+    // looks at the table again afterwards, whoever is at it.
+    actions_.push_back({kBeforeChoosingMs, [this, shoot] {
+                            phase_ = Phase::Idle;
+                            hands_.chooseAfterPushOut(shoot);
+                        }});
+    PlayNext();
 }
 
 void ComputerPlayer::Decided(uint64_t generation, computer::Decision decision) {
@@ -183,8 +237,10 @@ void ComputerPlayer::Decided(uint64_t generation, computer::Decision decision) {
 
     if (hint_) {
         // The hint turns the aim at once, from wherever the person has
-        // turned it meanwhile, and shows the strength (its number, and a mark
-        // on the bar while the person fills it); nothing else.
+        // turned it meanwhile, puts the tip where the stroke wants it on the
+        // real table (the picture's dot, and the route line's path after the
+        // first ball, show it), and shows the strength (its number, and a
+        // mark on the bar while the person fills it); nothing else.
         decision.aim = computer::PlanToward(game.AimAngle, decision.strokeAngle);
         snapshot_.aimAngle = game.AimAngle;
         emit decided(snapshot_, decision);
@@ -193,6 +249,8 @@ void ComputerPlayer::Decided(uint64_t generation, computer::Decision decision) {
                                     hands_.turnAim(true, decision.aim.coarseSteps > 0);
                                 for (int k = 0; k < std::abs(decision.aim.fineSteps); ++k)
                                     hands_.turnAim(false, decision.aim.fineSteps > 0);
+                                if (game.Table == TableKind::Real)
+                                    hands_.setTip(decision.tip);
                                 const int shown = decision.power / 2;
                                 const std::string text = (shown < 10 ? "0" : "") + std::to_string(shown);
                                 desk.StrengthValue[0] = desk.StrengthValue[1] = text;
@@ -206,6 +264,13 @@ void ComputerPlayer::Decided(uint64_t generation, computer::Decision decision) {
     }
     emit decided(snapshot_, decision);
 
+    if (decision.pushOut) {
+        // Its yes to the push-out, before it touches the table.
+        actions_.push_back({0, [this] {
+                                hands_.declarePushOut();
+                                expected_.turn = TurnOf(game);
+                            }});
+    }
     if (decision.place) {
         actions_.push_back({kBeforePlacingMs, [this, decision] {
                                 hands_.pressTable(decision.placeX, decision.placeY);
@@ -214,6 +279,13 @@ void ComputerPlayer::Decided(uint64_t generation, computer::Decision decision) {
                                 expected_.table.x[0] = static_cast<double>(decision.placeX) - 13;
                                 expected_.table.y[0] = static_cast<double>(decision.placeY) - 13;
                                 expected_.cueInHand = false;
+                            }});
+    }
+    // The tip, where the stroke wants it; the classic table has none.
+    if (game.Table == TableKind::Real && game.Tip != decision.tip) {
+        actions_.push_back({kBeforeTipMs, [this, decision] {
+                                hands_.setTip(decision.tip);
+                                expected_.tip = game.Tip;
                             }});
     }
     const int turns = std::abs(decision.aim.coarseSteps) + std::abs(decision.aim.fineSteps);
@@ -248,15 +320,19 @@ void ComputerPlayer::Decided(uint64_t generation, computer::Decision decision) {
     for (int k = 0; k < meterSteps; ++k)
         actions_.push_back({meterDelay, [this] { hands_.pressEnter(); }});
     actions_.push_back({meterDelay, [this] { hands_.releaseEnter(); }});
-    actions_.push_back({kBeforeStrokeMs, [this, decision] {
-                            // The aim the keys reached is the one decided on.
-                            if (game.BallAngle[0] != decision.strokeAngle) {
-                                Abandon();
-                                return;
-                            }
-                            phase_ = Phase::Idle;
-                            hands_.pressEnter();
-                        }});
+    actions_.push_back(
+        {kBeforeStrokeMs, [this, decision] {
+             // The aim the keys reached is the one decided on,
+             // and so are the tip and the push-out.
+             const bool tipAsDecided = game.Table != TableKind::Real || game.Tip == decision.tip;
+             const bool pushOutAsDecided = !decision.pushOut || game.Rules.Push == PushOut::Declared;
+             if (game.BallAngle[0] != decision.strokeAngle || !tipAsDecided || !pushOutAsDecided) {
+                 Abandon();
+                 return;
+             }
+             phase_ = Phase::Idle;
+             hands_.pressEnter();
+         }});
     PlayNext();
 }
 

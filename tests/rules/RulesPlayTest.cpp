@@ -8,6 +8,7 @@
 #include "history/Snapshot.h"
 #include "platform/Desk.h"
 #include "rules/RulesPlay.h"
+#include "rules/Seats.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/support/FreshMatch.h"
@@ -113,10 +114,56 @@ TEST_F(RulesPlayTest, PushOutIsAskedAndTheOpponentChooses) {
     // Where nobody here may answer (a network match), there is no push-out,
     // and after a push-out the other player shoots.
     Start(GameKind::NineBall, 5);
-    SetRulesQuestions([](bool) { return false; });
+    SetRulesQuestions([](bool) { return Answerer::Nobody; });
     Play(Stroke(1, {4}));
     EXPECT_EQ(game.Rules.Push, PushOut::Available);
     EXPECT_TRUE(screen.messages.empty());
+}
+
+TEST_F(RulesPlayTest, TheComputerAnswersItsOwnPushOutQuestionsWithoutABox) {
+    Start(GameKind::NineBall, 5);
+    game.PlayerBName = kComputerPlayerNames[kComputerLevels - 1];
+    // A's break meets no ball: the computer is at the table and may push out.
+    // Only the foul is told; nobody is asked for the computer.
+    Play(Stroke(-1, {}, false));
+    ASSERT_EQ(game.Shooter, "B");
+    EXPECT_EQ(game.Rules.Push, PushOut::Available);
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].title, kFoulTitle);
+    // It declares the push-out as a person's yes does.
+    EXPECT_TRUE(DeclarePushOut());
+    EXPECT_EQ(game.Rules.Push, PushOut::Declared);
+    EXPECT_TRUE(Contains(desk.RulesPanel[1], "推杆"));
+    EXPECT_FALSE(DeclarePushOut());
+    // Its push-out: the person chooses, in a box, and hands the table back.
+    game.BallX[0] = 100;
+    game.BallY[0] = 190;
+    game.CueInHand = false;
+    screen.messages.clear();
+    screen.answers = {MessageAnswer::No};
+    Play(Stroke(6, {}, false));
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].title, kPushOutTitle);
+    EXPECT_EQ(game.Shooter, "B");
+    EXPECT_EQ(game.Rules.Push, PushOut::None);
+
+    // The person pushes out after a break: the computer's choice waits for it,
+    // with no box, and its answer takes the same path as a person's.
+    Start(GameKind::NineBall, 5);
+    game.PlayerBName = kComputerPlayerNames[kComputerLevels - 1];
+    screen.answers = {MessageAnswer::Yes};
+    Play(Stroke(1, {4}));
+    ASSERT_EQ(game.Rules.Push, PushOut::Declared);
+    screen.messages.clear();
+    Play(Stroke(6, {}, false));
+    EXPECT_TRUE(screen.messages.empty());
+    EXPECT_EQ(game.Shooter, "B");
+    EXPECT_EQ(game.Rules.Push, PushOut::Choosing);
+    EXPECT_TRUE(AnswerAfterPushOut(false));
+    EXPECT_EQ(game.Shooter, "A");
+    EXPECT_EQ(game.Rules.Push, PushOut::None);
+    EXPECT_FALSE(AnswerAfterPushOut(true));
+    EXPECT_EQ(game.Shooter, "A");
 }
 
 TEST_F(RulesPlayTest, RacksAndTheRaceFollowOneAnother) {

@@ -361,8 +361,10 @@ TEST(RealPhysics, FirstContactAndCushionAfterItOnBothTables) {
         table.x[2] = 200;
         table.y[2] = 180;
         const ShotResult result = SimulateShotOn(c.kind, table, c.angle, c.speed, {});
-        EXPECT_EQ(result.firstContact, c.first) << static_cast<int>(c.kind) << " " << c.angle << " " << c.speed;
-        EXPECT_EQ(result.cushionAfterContact, c.cushionAfter) << static_cast<int>(c.kind) << " " << c.angle << " " << c.speed;
+        EXPECT_EQ(result.firstContact, c.first)
+            << static_cast<int>(c.kind) << " " << c.angle << " " << c.speed;
+        EXPECT_EQ(result.cushionAfterContact, c.cushionAfter)
+            << static_cast<int>(c.kind) << " " << c.angle << " " << c.speed;
     }
 }
 
@@ -421,7 +423,26 @@ TEST(RealPhysics, FramesAndEventsEndOnTheSameBitsAndAHashPinsThem) {
                     s.angle, s.speed, s.tip.side, s.tip.height, sim.drops.size(), sim.steps);
     }
     std::printf("[figure] determinism hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0x8231f03c2b60aebfull);
+    EXPECT_EQ(hash, 0x88635769b2d3bdffull);
+}
+
+// A ball that pushes another into a rack (the one behind rolling, the ones in
+// front sliding and slowing faster) meets it again ever sooner; those meetings
+// are pushes, and every stroke into the rack settles in a few thousand events
+// (the safety cap of a hundred thousand, which stops the balls where they
+// are, is never reached).
+TEST(RealPhysics, PushesIntoTheRackSettleInFewEvents) {
+    int most = 0;
+    for (double angle = -10; angle <= 10; angle += 0.5)
+        for (int power = 2; power <= 194; power += 16) {
+            TableState t = RackedTable();
+            RealShot shot;
+            shot.Strike(t, angle < 0 ? angle + 360 : angle, power / 194.0 * 15, {});
+            shot.RunToEnd();
+            most = std::max(most, shot.EventCount());
+            ASSERT_LT(shot.EventCount(), 10000) << angle << " at " << power;
+        }
+    std::printf("[figure] most events of a stroke into the rack: %d\n", most);
 }
 
 // The drawn shot on the real table: the match's table and tip, frame by frame

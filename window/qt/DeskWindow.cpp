@@ -32,9 +32,11 @@
 #include "progress/ProgressFile.h"
 #include "progress/qt/Panel.h"
 #include "rules/Placement.h"
+#include "rules/RulesPlay.h"
 #include "sound/qt/ShotSound.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
+#include "window/CueTipChoice.h"
 #include "window/Keyboard.h"
 #include "window/MatchSetup.h"
 #include "window/MouseAim.h"
@@ -409,6 +411,9 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     hands.releaseEnter = [] { KeyUp(kKeyEnter); };
     hands.resetStrength = [this] { PlayerKeyDown(kKeyEscape); };
     hands.pressTable = [](double x, double y) { PressTableLogged(x, y); };
+    hands.setTip = [](CueTip tip) { ChooseTip(tip); };
+    hands.declarePushOut = [] { DeclarePushOut(); };
+    hands.chooseAfterPushOut = [](bool shoot) { AnswerAfterPushOut(shoot); };
     hands.mayAct = [this] { return TableFree(); };
     computer_ = new ComputerPlayer(std::move(hands), this);
 }
