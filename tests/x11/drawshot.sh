@@ -159,9 +159,9 @@ echo "drawshot: yellow route pixels between the balls: $before before the tip, $
 
 # Strength: Enter held until the bar (a pixel a step of strength, 194 full)
 # has begun to fill; let go, the bar stays. The server's repeats run on while
-# the screen is looked at; when the bar did not end between 32 and 46 (from
+# the screen is looked at; when the bar did not end between 32 and 44 (from
 # about 25 down the draw has worn off before the cue ball reaches ball 1, and
-# from about 55 up it comes back as far as the cushion), Esc empties the bar
+# from about 50 up it comes back as far as the cushion), Esc empties the bar
 # and Enter is held again.
 meter="200x13+$((table_x + 570))+$((table_y + 443))"
 convert tipped.png -crop "$meter" +repage meter-empty.png
@@ -182,12 +182,12 @@ for try in 1 2 3 4 5 6 7 8; do
     await_still "$meter" || fail "the meter did not come to rest"
     bar=$(bar_length still.png)
     echo "drawshot: the bar at $bar"
-    [ "$bar" -ge 32 ] && [ "$bar" -le 46 ] && break
+    [ "$bar" -ge 32 ] && [ "$bar" -le 44 ] && break
     xdotool key Escape
     await_still "$meter" || fail "the meter did not come to rest after Esc"
     [ "$(bar_length still.png)" = 0 ] || fail "Esc did not empty the meter"
 done
-[ "$bar" -ge 32 ] && [ "$bar" -le 46 ] || fail "the bar could not be set between 32 and 46"
+[ "$bar" -ge 32 ] && [ "$bar" -le 44 ] || fail "the bar could not be set between 32 and 44"
 await_still || fail "the window did not come to rest"
 cp still.png pulled.png
 xdotool key Return
