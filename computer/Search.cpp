@@ -787,7 +787,12 @@ class Searcher {
 
 // Places on the cloth that the rules allow (centres no further right than
 // `maxX`), scored by the next pot they offer.
-std::vector<Point> PlacementsByEase(const TableState& table, int count, double maxX, BallSet targets) {
+// In eight-ball and nine-ball (`rules`), where the balls the cue ball may
+// meet first are often out of any pot's reach (a full rack after a foul on
+// the break), places without a pot in sight are ranked by a clear, short,
+// straight line to such a ball instead of by their order on the grid.
+std::vector<Point> PlacementsByEase(const TableState& table, int count, double maxX, BallSet targets,
+                                    bool rules) {
     std::vector<std::pair<double, Point>> places;
     for (int y = 40; y <= 348; y += 14) {
         for (int x = 40; x <= 700; x += 15) {
@@ -797,7 +802,18 @@ std::vector<Point> PlacementsByEase(const TableState& table, int count, double m
             TableState t = table;
             t.x[0] = x;
             t.y[0] = y;
-            places.push_back({NextShotEase(t, targets), Point{cx, cy}});
+            double ease = NextShotEase(t, targets);
+            if (rules && ease == 0) {
+                const Point cue{t.x[0], t.y[0]};
+                for (int ball = 1; ball < kBallCount; ++ball) {
+                    if (!OnTable(t, ball, targets))
+                        continue;
+                    const Point b{t.x[ball], t.y[ball]};
+                    if (PathClear(t, cue, b, 0, ball))
+                        ease = std::max(ease, 0.001 / (1 + Distance(cue, b) / 100));
+                }
+            }
+            places.push_back({ease, Point{cx, cy}});
         }
     }
     std::stable_sort(places.begin(), places.end(),
@@ -919,7 +935,8 @@ Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std:
         const double maxX = input.behindHeadString ? kHeadStringX : std::numeric_limits<double>::infinity();
         const BallSet targets =
             RulesOf(input.turn.game).LegalFirstBalls(input.turn, BallsOnTable(input.table));
-        std::vector<Point> places = PlacementsByEase(input.table, settings.placements, maxX, targets);
+        std::vector<Point> places = PlacementsByEase(input.table, settings.placements, maxX, targets,
+                                                     input.turn.game != GameKind::Points);
         if (places.empty()) {
             // A crowded table: any place the rules allow, on a fine grid.
             for (int y = 40; y <= 390 && places.empty(); y += 2)
