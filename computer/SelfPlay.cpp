@@ -142,8 +142,7 @@ std::array<int, 2> PlayPointsRack(const std::array<Side, 2>& sides, int breaker,
         }
         aim = AimAfter(aim, d.aim);
         const ShotResult result =
-            SimulateShotOn(options.table, table, StrokeAngleOf(aim), SpeedOfPower(d.power),
-                           options.table == TableKind::Real ? d.tip : CueTip{});
+            SimulateShotOn(options.table, table, StrokeAngleOf(aim), SpeedOfPower(d.power), d.tip);
         bool potted = false, foul = false;
         int& score = points[static_cast<size_t>(shooter)];
         for (const Drop& drop : result.drops) {
@@ -213,8 +212,7 @@ RackResult PlayRulesRack(const std::array<Side, 2>& sides, int breaker, std::mt1
         const BallSet before = BallsOnTable(table);
         aim = AimAfter(aim, d.aim);
         const ShotResult result =
-            SimulateShotOn(options.table, table, StrokeAngleOf(aim), SpeedOfPower(d.power),
-                           options.table == TableKind::Real ? d.tip : CueTip{});
+            SimulateShotOn(options.table, table, StrokeAngleOf(aim), SpeedOfPower(d.power), d.tip);
         const ShotOutcome outcome = PlayRules(turn, before, table, FactsOf(result));
         const bool foul = outcome.foul != Foul::None;
         rack.points[at] += std::popcount(static_cast<unsigned>(outcome.legalPots));

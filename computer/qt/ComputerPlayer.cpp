@@ -199,18 +199,25 @@ void ComputerPlayer::StartThinking(bool hint) {
     });
 }
 
-void ComputerPlayer::ChoiceMade(uint64_t generation, bool shoot) {
+bool ComputerPlayer::TakeReply(uint64_t generation) {
+    // The reply of the search the worker is running: its thread is done.
     if (generation == workerGeneration_ && worker_.joinable())
         worker_.join();
     if (generation != generation_ || phase_ != Phase::Thinking)
-        return;
+        return false;
     if (!StillOurs()) {
         Abandon();
-        return;
+        return false;
     }
     phase_ = Phase::Playing;
     actions_.clear();
     actionDue_ = false;
+    return true;
+}
+
+void ComputerPlayer::ChoiceMade(uint64_t generation, bool shoot) {
+    if (!TakeReply(generation))
+        return;
     emit choseAfterPushOut(snapshot_, shoot);
     // A moment to see the push-out's balls, then the answer; the computer
     // looks at the table again afterwards, whoever is at it.
@@ -222,18 +229,8 @@ void ComputerPlayer::ChoiceMade(uint64_t generation, bool shoot) {
 }
 
 void ComputerPlayer::Decided(uint64_t generation, computer::Decision decision) {
-    // The reply of the search the worker is running: its thread is done.
-    if (generation == workerGeneration_ && worker_.joinable())
-        worker_.join();
-    if (generation != generation_ || phase_ != Phase::Thinking)
+    if (!TakeReply(generation))
         return;
-    if (!StillOurs()) {
-        Abandon();
-        return;
-    }
-    phase_ = Phase::Playing;
-    actions_.clear();
-    actionDue_ = false;
 
     if (hint_) {
         // The hint turns the aim at once, from wherever the person has

@@ -107,6 +107,9 @@ class ComputerPlayer : public QObject {
     void StopWorker();
     void Decided(uint64_t generation, computer::Decision decision);
     void ChoiceMade(uint64_t generation, bool shoot);
+    // Joins the worker that replied; false when its reply is stale (another
+    // generation, or the table is no longer the one it thought about).
+    bool TakeReply(uint64_t generation);
     void PlayNext();
     bool StillOurs() const;
     void Abandon();

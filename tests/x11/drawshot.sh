@@ -22,19 +22,9 @@ source "$2"
 start_game drawshot
 await_table_window
 
-# The players dialog: 真实球台 in the table box of the row 比赛. Its name
-# box's caret blinks, so only the row of the match's boxes is watched.
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+n
-panel=$(timeout 60 xdotool search --sync --onlyvisible --name '新游戏' | head -n 1)
-[ -n "$panel" ] || fail "the players dialog did not open"
-eval "$(xdotool getwindowgeometry --shell "$panel" | sed 's/^/PANEL_/')"
-boxes="240x24+$((PANEL_X + 78))+$((PANEL_Y + 62))"
-await_still "$boxes" || fail "the players dialog did not come to rest"
-xdotool mousemove --window "$panel" 120 73 click 1 # the table box
-await_still "$boxes" || fail "the table list did not come to rest"
-xdotool key Down Return                             # 真实球台
-await_still "$boxes" || fail "the players dialog did not come to rest"
+# The players dialog: 真实球台 in the table box of the row 比赛.
+open_match_row
+choose_in_match_row 120 "Down Return" table # 真实球台
 rack_new_match
 locate_table racked.png
 echo "drawshot: table at $table_x,$table_y"

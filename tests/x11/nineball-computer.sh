@@ -21,31 +21,19 @@ source "$2"
 start_game nineball-computer
 await_table_window
 
-# The players dialog: the opponent, then the game. Its name box's caret
-# blinks, so only the row of the match's boxes is watched until it is still.
-open_players_dialog
-eval "$(xdotool getwindowgeometry --shell "$panel" | sed 's/^/PANEL_/')"
-boxes="240x24+$((PANEL_X + 78))+$((PANEL_Y + 62))"
+# The players dialog: the opponent, then the game.
+open_match_row
 xdotool mousemove --window "$panel" 266 52 click 1 # the opponent box
 await_still || fail "the opponent list did not come to rest"
 xdotool key Down Down Down Down Return              # 电脑·大师
 await_still "$boxes" || fail "the players dialog did not come to rest"
-xdotool mousemove --window "$panel" 200 73 click 1 # the game box
-await_still "$boxes" || fail "the game list did not come to rest"
-xdotool key Down Down Return                        # 九球
-await_still "$boxes" || fail "the players dialog did not come to rest"
+choose_in_match_row 200 "Down Down Return" game # 九球
 rack_new_match
 
-# Where the table lies: the cue ball's left edge is table x 120, the top of
-# the diamond's widest row table y 168.
-box=$(convert empty.png racked.png -compose difference -composite \
-    -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
-    -threshold 20% -format '%@' info:)
-[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table ($box)"
-table_x=$((X + 10 + BASH_REMATCH[3] - 120))
-table_y=$((Y + 80 + BASH_REMATCH[4] - 168))
+# Where the table lies: the top of the diamond's widest row is table y 168.
+locate_table racked.png 168
 echo "nineball-computer: table at $table_x,$table_y"
-rack_right=$((BASH_REMATCH[1] + 120))
+rack_right=$((rack_width + 120))
 [ "$rack_right" -ge 610 ] && [ "$rack_right" -le 620 ] || fail "no nine-ball diamond: the rack ends at table x $rack_right"
 
 # The diamond's front ball (the 1), where the computer's stroke must move it.

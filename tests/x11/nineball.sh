@@ -20,32 +20,16 @@ source "$2"
 start_game nineball
 await_table_window
 
-# The players dialog; its name box's caret blinks, so only the row of the
-# match's boxes is watched until it is still.
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers ctrl+n
-panel=$(timeout 60 xdotool search --sync --onlyvisible --name '新游戏' | head -n 1)
-[ -n "$panel" ] || fail "the players dialog did not open"
-eval "$(xdotool getwindowgeometry --shell "$panel" | sed 's/^/PANEL_/')"
-boxes="240x24+$((PANEL_X + 78))+$((PANEL_Y + 62))"
-await_still "$boxes" || fail "the players dialog did not come to rest"
-xdotool mousemove --window "$panel" 200 73 click 1 # the game box
-await_still "$boxes" || fail "the game list did not come to rest"
-xdotool key Down Down Return                        # 九球
-await_still "$boxes" || fail "the players dialog did not come to rest"
+# The players dialog: 九球 in the game box of the row 比赛.
+open_match_row
+choose_in_match_row 200 "Down Down Return" game # 九球
 rack_new_match
 
-# Where the table lies: the cue ball's left edge is table x 120, the top of
-# the diamond's widest row table y 168.
-box=$(convert empty.png racked.png -compose difference -composite \
-    -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
-    -threshold 20% -format '%@' info:)
-[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table ($box)"
-table_x=$((X + 10 + BASH_REMATCH[3] - 120))
-table_y=$((Y + 80 + BASH_REMATCH[4] - 168))
+# Where the table lies: the top of the diamond's widest row is table y 168.
+locate_table racked.png 168
 echo "nineball: table at $table_x,$table_y"
 # Nine balls in a diamond: its back ball ends at table x 616.
-rack_right=$((BASH_REMATCH[1] + 120))
+rack_right=$((rack_width + 120))
 [ "$rack_right" -ge 610 ] && [ "$rack_right" -le 620 ] || fail "the rack ends at table x $rack_right"
 # The head string: a faint line across the cloth that the empty table lacks.
 line=$(convert empty.png racked.png -compose difference -composite \

@@ -161,6 +161,31 @@ open_players_dialog() {
     await_still || fail "the players dialog did not come to rest"
 }
 
+# open_match_row
+#   Ctrl+N on the table window; sets $panel to the players dialog and $boxes
+#   to its row 比赛 (the table, the game, the race), which alone is watched
+#   until it is still: the name box's caret blinks.
+open_match_row() {
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers ctrl+n
+    panel=$(timeout 60 xdotool search --sync --onlyvisible --name '新游戏' | head -n 1)
+    [ -n "$panel" ] || fail "the players dialog did not open"
+    eval "$(xdotool getwindowgeometry --shell "$panel" | sed 's/^/PANEL_/')"
+    boxes="240x24+$((PANEL_X + 78))+$((PANEL_Y + 62))"
+    await_still "$boxes" || fail "the players dialog did not come to rest"
+}
+
+# choose_in_match_row <x in the dialog> <keys> <what>
+#   opens the box of the row 比赛 at x (120 the table, 200 the game), presses
+#   the keys in its list and waits until the row is still again.
+choose_in_match_row() {
+    xdotool mousemove --window "$panel" "$1" 73 click 1
+    await_still "$boxes" || fail "the $3 list did not come to rest"
+    # shellcheck disable=SC2086
+    xdotool key $2
+    await_still "$boxes" || fail "the players dialog did not come to rest"
+}
+
 # rack_new_match
 #   确定 in the players dialog ($panel); waits until the rack is on the
 #   table and at rest, and keeps that screen in racked.png.
@@ -186,19 +211,19 @@ await_stroke() {
     await_still "" 120 || fail "the balls did not come to rest"
 }
 
-# locate_table <screenshot with balls>
+# locate_table <screenshot with balls> [table y of the balls' top]
 #   where the table lies, from the balls that differ from empty.png: their
 #   leftmost pixel is the cue ball's edge (table x 120) and their top is
-#   ball 11's (table y 142); the panel, the status bar and the menus lie below
-#   or above them. Sets $table_x, $table_y, $rack_box (WxH+X+Y)
-#   and $rack_width.
+#   ball 11's (table y 142; a nine-ball diamond's widest row, 168); the
+#   panel, the status bar and the menus lie below or above them. Sets
+#   $table_x, $table_y, $rack_box (WxH+X+Y) and $rack_width.
 locate_table() {
     rack_box=$(convert empty.png "$1" -compose difference -composite \
         -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
         -threshold 20% -format '%@' info:)
     [[ "$rack_box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table in $1 ($rack_box)"
     table_x=$((X + 10 + BASH_REMATCH[3] - 120))
-    table_y=$((Y + 80 + BASH_REMATCH[4] - 142))
+    table_y=$((Y + 80 + BASH_REMATCH[4] - ${2:-142}))
     rack_width=${BASH_REMATCH[1]}
 }
 
