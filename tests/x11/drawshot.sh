@@ -4,7 +4,8 @@
 # the stored match is changed to the cue ball and ball 1 on a straight line
 # into a corner pocket and loaded again; the pointer on the pocket aims, a
 # click low on the cue tip's picture chooses draw (the route line then shows
-# the cue ball coming back), Enter held fills the meter and Enter strikes.
+# the cue ball coming back), and the mouse pulls back to a strength of 40 and
+# strikes.
 # Ball 1 drops and the cue ball comes back along its line toward where it
 # started, which the screenshots before and after show.
 #   bash tests/x11/drawshot.sh <path of deskpool> <scratch folder>
@@ -147,12 +148,13 @@ after=$(yellow_back tipped.png)
 echo "drawshot: yellow route pixels between the balls: $before before the tip, $after after"
 [ "$before" -le 3 ] && [ "$after" -ge 12 ] || fail "the route line does not show the cue ball coming back"
 
-# Strength: Enter held until the bar (a pixel a step of strength, 194 full)
-# has begun to fill; let go, the bar stays. The server's repeats run on while
-# the screen is looked at; when the bar did not end between 32 and 44 (from
-# about 25 down the draw has worn off before the cue ball reaches ball 1, and
-# from about 50 up it comes back as far as the cushion), Esc empties the bar
-# and Enter is held again.
+# Strength: the mouse's pull-back stroke, which gives one even step of the
+# meter for every 2 pixels pulled back against the aim, so the strength is
+# exact whatever the pace of the machine. The press is on the aim's own
+# point (the pocket's mouth), so the pointer there turns nothing; a pull of
+# 41 pixels back along the line gives a bar of 40: from about 25 down the draw has worn off
+# before the cue ball reaches ball 1, and from about 50 up it comes back as
+# far as the cushion. Letting go strikes.
 meter="200x13+$((table_x + 570))+$((table_y + 443))"
 convert tipped.png -crop "$meter" +repage meter-empty.png
 bar_length() {
@@ -160,27 +162,20 @@ bar_length() {
     box=$(convert meter-empty.png "$1" -compose difference -composite -threshold 5% -format '%@' info: 2>/dev/null)
     [[ "$box" =~ ^([0-9]+)x ]] && echo "${BASH_REMATCH[1]}" || echo 0
 }
-bar_reached() {
+bar_at_40() {
     screenshot meter-now.png "$meter"
-    [ "$(bar_length meter-now.png)" -ge 20 ]
+    bar=$(bar_length meter-now.png)
+    [ "$bar" -ge 39 ] && [ "$bar" -le 41 ]
 }
-xdotool windowfocus --sync "$window"
-for try in 1 2 3 4 5 6 7 8; do
-    xdotool keydown Return
-    await 30 bar_reached || { xdotool keyup Return; fail "Enter held did not fill the meter"; }
-    xdotool keyup Return
-    await_still "$meter" || fail "the meter did not come to rest"
-    bar=$(bar_length still.png)
-    echo "drawshot: the bar at $bar"
-    [ "$bar" -ge 32 ] && [ "$bar" -le 44 ] && break
-    xdotool key Escape
-    await_still "$meter" || fail "the meter did not come to rest after Esc"
-    [ "$(bar_length still.png)" = 0 ] || fail "Esc did not empty the meter"
-done
-[ "$bar" -ge 32 ] && [ "$bar" -le 44 ] || fail "the bar could not be set between 32 and 44"
-await_still || fail "the window did not come to rest"
-cp still.png pulled.png
-xdotool key Return
+aim_at 722 359
+[ "$(differ tipped.png still.png 772 415 "$table_x" "$table_y")" = 0 ] ||
+    fail "the pointer on the aim's point turned the aim"
+pull_back 722 359 40 512 289
+await 60 bar_at_40 || { xdotool mouseup 1; fail "the pull did not set the bar to 40 (it shows $bar)"; }
+echo "drawshot: the bar at $bar"
+screenshot pulled.png
+xdotool mouseup 1
+away
 await_stroke pulled.png
 cp still.png after.png
 kill -0 "$pid" 2>/dev/null || fail "the game ended during the shot"

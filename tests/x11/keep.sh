@@ -50,14 +50,12 @@ rack_new_match
 locate_table racked.png
 dx=$((table_x - X)) dy=$((table_y - Y))
 
-# A stroke: Enter held while the meter fills, let go, Enter again.
-xdotool windowfocus --sync "$window"
-xdotool keydown Return
-sleep 2
-xdotool keyup Return
+# A stroke pulled back with the mouse from the rack's apex (the meter at 80).
+aim_at 513 207
+pull_back 513 207 80
 await_still || fail "the meter did not come to rest"
 cp still.png meter.png
-xdotool key Return
+xdotool mouseup 1
 await_stroke meter.png
 # A message of the rules, if the stroke brought one, is answered.
 if [ -n "$(xdotool search --onlyvisible --name '.' 2>/dev/null | grep -vx "$window")" ]; then

@@ -27,18 +27,26 @@ locate_table racked.png
 echo "play: rack at $rack_box, table at $table_x,$table_y"
 [ "$rack_width" -gt 400 ] || fail "the rack is not on the table ($rack_box)"
 
-# Enter held: the server repeats it, every repeat one step of the meter.
-xdotool windowfocus --sync "$window"
-xdotool keydown Return
-sleep 3
-xdotool keyup Return
+# The pointer on the rack's apex aims; pressed there and pulled back 195
+# pixels, the meter shows full strength (97 on its number); letting go
+# strikes. Screenshots of the table follow one another as fast as they can
+# be taken while the balls roll, so that one of them catches the balls on
+# their way (unless the shot is drawn in one go).
+aim_at 513 207
+pull_back 513 207 194
 await_still || fail "the meter did not come to rest"
 cp still.png meter.png
-xdotool key Return
-# The first table that differs from the one before the stroke: the balls on
-# their way, unless the shot is drawn in one go.
-await_change meter.png "772x415+$table_x+$table_y" || fail "the stroke moved nothing"
-cp changed.png rolling.png
+convert meter.png -crop "772x415+$table_x+$table_y" +repage frame-0.png
+xdotool mouseup 1
+frames=0
+for frame in $(seq 1 200); do
+    screenshot "frame-$frame.png" "772x415+$table_x+$table_y"
+    frames=$frame
+    # The first few back to back; then on until the balls are at rest.
+    [ "$frame" -gt 6 ] || continue
+    [ "$(pixels_between "frame-$((frame - 1)).png" "frame-$frame.png")" = 0 ] &&
+        [ "$(pixels_between frame-0.png "frame-$frame.png")" != 0 ] && break
+done
 await_stroke meter.png
 cp still.png after.png
 convert after.png -crop "772x415+$table_x+$table_y" +repage after-table.png
@@ -48,7 +56,15 @@ meter=$(differ racked.png meter.png 194 13 $((table_x + 574)) $((table_y + 443))
 cue=$(differ racked.png after.png 26 26 $((table_x + 120)) $((table_y + 194)) 5%)
 apex=$(differ racked.png after.png 26 26 $((table_x + 500)) $((table_y + 194)) 5%)
 panel_changed=$(differ racked.png after.png 490 70 $((table_x - 2)) $((table_y + 420)) 5%)
-moving=$(compare -metric AE -fuzz 5% rolling.png after-table.png null: 2>&1 | cut -d' ' -f1 || true)
+# The most a screenshot taken after the stroke differs from both the table
+# before it and the table at rest: the balls seen on their way.
+moving=0
+for frame in $(seq 1 "$frames"); do
+    from_rest=$(compare -metric AE -fuzz 5% "frame-$frame.png" after-table.png null: 2>&1 | cut -d' ' -f1 || true)
+    from_start=$(compare -metric AE -fuzz 5% "frame-$frame.png" frame-0.png null: 2>&1 | cut -d' ' -f1 || true)
+    [ "$from_rest" -lt "$from_start" ] && between=$from_rest || between=$from_start
+    [ "$between" -gt "$moving" ] && moving=$between
+done
 echo "play: meter $meter, cue ball place $cue, apex place $apex, panel $panel_changed, rolling vs rest $moving"
 [ "${meter:-0}" -gt 100 ] || fail "the held Enter did not fill the meter"
 [ "${cue:-0}" -gt 100 ] || fail "the cue ball did not leave its place"

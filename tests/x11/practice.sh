@@ -61,12 +61,13 @@ xdotool windowfocus --sync "$window"
 xdotool key Up
 await_change refused.png || fail "the aiming key changed nothing"
 await_still || fail "the table did not come to rest after the aiming key"
+# The stroke: the pointer aims at ball 1's empty place at the rack's front
+# (on a ball it would reach for the ball), pulls back to a meter of 50 and
+# lets go, the pointer then off the table.
+aim_at 513 207
 cp still.png layout.png
-xdotool keydown Return
-sleep 1
-xdotool keyup Return
-await_still || fail "the meter did not come to rest"
-xdotool key Return
+pull_stroke 513 207 50
+away
 await_stroke layout.png
 cp still.png shot.png
 moved=$(differ layout.png shot.png 772 415 "$table_x" "$table_y")

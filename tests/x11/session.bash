@@ -17,13 +17,17 @@
 # The X server takes the first free display itself and tells its number
 # through a pipe once it listens (-displayfd), so two tests started at the
 # same moment never race for one number. It is stopped by its PID afterwards.
+# It never resets (-noreset): by default the server starts itself over each
+# time its last client leaves, as between two copies of the game started one
+# after the other, and a copy that connects during the reset finds no display;
+# on a busy machine the reset's keyboard set-up can fail and end the server.
 # The command runs under a time limit that leaves CTest's own to spare, so
 # the server never outlives a test cut short.
 run_in_x() {
     local screen=$1 folder xvfb display="" status
     shift
     folder=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$folder/display" 2>"$folder/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$folder/display" 2>"$folder/xvfb.log" &
     xvfb=$!
     for _ in $(seq 600); do
         read -r display <"$folder/display" && [ -n "$display" ] && break
@@ -40,7 +44,11 @@ run_in_x() {
     fi
     status=0
     DISPLAY=":$display" timeout 840 "$@" || status=$?
-    kill "$xvfb" 2>/dev/null
+    if ! kill "$xvfb" 2>/dev/null; then
+        echo "the X server had ended before the test did:" >&2
+        cat "$folder/xvfb.log" >&2
+        [ "$status" -ne 0 ] || status=1
+    fi
     wait "$xvfb" 2>/dev/null
     rm -rf "$folder"
     return "$status"
@@ -69,11 +77,24 @@ screenshot() {
 }
 
 # pixels_between <picture A> <picture B>
-#   the number of pixels that differ (everything when the sizes do).
+#   the number of pixels that differ. The pictures must be of one size: two
+#   pictures of different spots are a fault of the test, which ends it rather
+#   than counting as a change. Large counts come in e-notation (1.3e+06).
 pixels_between() {
-    local n
-    n=$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)
-    [[ "$n" =~ ^[0-9]+$ ]] && echo "$n" || echo 999999
+    local answer sizes
+    sizes=$(identify -format '%wx%h\n' "$1" "$2" 2>&1 | sort -u | wc -l)
+    if [ "$sizes" != 1 ]; then
+        echo "${test_name:-x11}: $1 and $2 are not pictures of one size" >&2
+        exit 2
+    fi
+    answer=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+    answer=${answer%% *}
+    if [[ "$answer" =~ ^[0-9]+(\.[0-9]+)?(e[+-]?[0-9]+)?$ ]]; then
+        awk -v n="$answer" 'BEGIN { printf "%d\n", n + 0 }'
+    else
+        echo "${test_name:-x11}: $1 and $2 cannot be compared: $answer" >&2
+        exit 2
+    fi
 }
 
 # await_still [WxH+X+Y] [seconds]
@@ -85,12 +106,13 @@ pixels_between() {
 #   moves on the table changes far more pixels. The last screenshot is left
 #   in still.png.
 await_still() {
-    local region=${1:-} deadline=$((SECONDS + ${2:-90})) alike=0
+    local region=${1:-} deadline=$((SECONDS + ${2:-90})) alike=0 count
     screenshot still.png "$region"
     while [ "$SECONDS" -lt "$deadline" ]; do
         sleep 0.25
         screenshot still-next.png "$region"
-        if [ "$(pixels_between still.png still-next.png)" -le 24 ]; then
+        count=$(pixels_between still.png still-next.png) || exit 2
+        if [ "$count" -le 24 ]; then
             alike=$((alike + 1))
             [ "$alike" -ge 2 ] && return 0
         else
@@ -102,16 +124,54 @@ await_still() {
 }
 
 # await_change <picture> [WxH+X+Y] [seconds]
-#   waits until the screen (or the part of it that the picture shows)
-#   differs from the picture: the game has taken what was typed.
+#   waits until the screen (or a part of it) differs from the picture: the
+#   game has taken what was typed. The picture is a whole screen or that part
+#   alone; a whole screen is cut to the part before the two are compared.
 await_change() {
-    local deadline=$((SECONDS + ${3:-60}))
+    local deadline=$((SECONDS + ${3:-60})) reference=$1 region=${2:-} count
+    if [ -n "$region" ] && [ "$(identify -format '%wx%h' "$1")" != "${region%%+*}" ]; then
+        reference=change-reference.png
+        convert "$1" -crop "$region" +repage "$reference"
+    fi
     while [ "$SECONDS" -lt "$deadline" ]; do
-        screenshot changed.png "${2:-}"
-        [ "$(pixels_between "$1" changed.png)" != 0 ] && return 0
+        screenshot changed.png "$region"
+        count=$(pixels_between "$reference" changed.png) || exit 2
+        [ "$count" != 0 ] && return 0
         sleep 0.1
     done
     return 1
+}
+
+# aim_at <x> <y>
+#   the pointer on table x,y turns the aim toward it; waits until the table
+#   is at rest (the screen in still.png).
+aim_at() {
+    xdotool mousemove $((table_x + $1)) $((table_y + $2))
+    await_still || fail "the table did not come to rest after aiming at $1,$2"
+}
+
+# pull_back <x> <y> <bar> [<cue x> <cue y>]
+#   after aim_at x y: the left button goes down there and the pointer pulls
+#   back, away from the cue ball's centre (table 133,207, its place at the
+#   break, unless given), by bar + 1 pixels. The meter shows exactly <bar>
+#   (even, 2 to 194): one step for every 2 pixels of pull, however busy the
+#   machine, where a held Enter fills it as fast as the server repeats the
+#   key. Letting go (xdotool mouseup 1) strikes; pull_stroke does both.
+pull_back() {
+    local to_x to_y
+    read -r to_x to_y < <(awk -v x="$1" -v y="$2" -v cx="${4:-133}" -v cy="${5:-207}" -v n="$(($3 + 1))" '
+        function round(v) { return v >= 0 ? int(v + 0.5) : -int(-v + 0.5) }
+        BEGIN { dx = x - cx; dy = y - cy; l = sqrt(dx * dx + dy * dy)
+                print x - round(dx / l * n), y - round(dy / l * n) }')
+    xdotool mousedown 1
+    xdotool mousemove $((table_x + to_x)) $((table_y + to_y))
+}
+
+# pull_stroke <x> <y> <bar> [<cue x> <cue y>]
+#   pull_back, then let go: the stroke.
+pull_stroke() {
+    pull_back "$@"
+    xdotool mouseup 1
 }
 
 # One thread per picture tool: on two busy cores more only wait for each other.

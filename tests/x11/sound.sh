@@ -56,10 +56,9 @@ stroke() {
         >"$name-aim.raw" &
     local recorder=$!
     await 60 test -s "$name-aim.raw" || fail "the recorder heard nothing"
-    xdotool key Up Up
-    xdotool keydown Return
-    sleep 2
-    xdotool keyup Return
+    # Aimed at the rack's apex and pulled back to a meter of 80.
+    aim_at 513 207
+    pull_back 513 207 80
     await_still || fail "the meter did not come to rest"
     cp still.png aimed.png
     kill $recorder
@@ -68,7 +67,7 @@ stroke() {
         >"$name-shot.raw" &
     recorder=$!
     await 60 test -s "$name-shot.raw" || fail "the recorder heard nothing"
-    xdotool key Return
+    xdotool mouseup 1
     await_stroke aimed.png
     kill $recorder
     wait $recorder 2>/dev/null

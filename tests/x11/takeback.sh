@@ -32,11 +32,12 @@ await_still || fail "the table did not come to rest after the aiming key"
 cp still.png before.png
 turned=$(differ racked.png before.png 772 415 "$table_x" "$table_y")
 [ "${turned:-0}" -gt 20 ] || fail "no route line after the aiming key"
-xdotool keydown Return
-sleep 1.5
-xdotool keyup Return
-await_still || fail "the meter did not come to rest"
-xdotool key Return
+# The stroke: the pointer aims at the rack's apex, pulls back to a meter of
+# 60 and lets go; the table before it is the one aimed.
+aim_at 513 207
+cp still.png before.png
+pull_stroke 513 207 60
+xdotool mousemove $((X + 5)) $((Y + HEIGHT - 5))
 await_stroke before.png
 cp still.png after.png
 moved=$(differ before.png after.png 772 415 "$table_x" "$table_y")
