@@ -64,6 +64,9 @@ extern template std::optional<std::array<uint8_t, 16>> FromHex<16>(std::string_v
 // Bytes from the system's random source.
 void RandomBytes(uint8_t* into, size_t count);
 
+// The key file's name, beside the settings file.
+inline constexpr const char* kKeyFileName = "deskpool.key";
+
 // The key file: made on first use, mode 0600. A file that cannot be read as a
 // key is moved aside (".bad") and a new key made; `note` then says so.
 struct LoadedKey {

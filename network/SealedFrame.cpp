@@ -105,6 +105,11 @@ std::optional<std::string> SequenceGate::Take() {
     return body;
 }
 
+void SequenceGate::SkipGap() {
+    if (!held_.empty())
+        next_ = held_.begin()->first;
+}
+
 void SequenceGate::Reset() {
     next_ = 1;
     held_.clear();

@@ -65,6 +65,10 @@ class SequenceGate {
     Verdict Offer(uint64_t sequence, std::string body);
     // The next message in order, once it is there.
     std::optional<std::string> Take();
+    // Whether later messages wait for a missing one.
+    bool Waiting() const { return !held_.empty(); }
+    // Gives up on the missing ones: the earliest waiting message is next.
+    void SkipGap();
     void Reset();
 
   private:

@@ -121,6 +121,19 @@ TEST(SealedFrameTest, EachNumberIsTakenOnceAndInOrder) {
         EXPECT_EQ(gate.Offer(n, "x"), V::Held);
     EXPECT_EQ(gate.Offer(5 + SequenceGate::kMaxHeld, "x"), V::Overflow);
     EXPECT_EQ(gate.Offer(4, "d"), V::Ready);
+
+    // A message that never comes is given up on: what waits goes on in order.
+    SequenceGate lossy;
+    EXPECT_EQ(lossy.Offer(3, "c"), V::Held);
+    EXPECT_EQ(lossy.Offer(5, "e"), V::Held);
+    EXPECT_TRUE(lossy.Waiting());
+    lossy.SkipGap();
+    EXPECT_EQ(lossy.Take(), "c");
+    EXPECT_FALSE(lossy.Take());
+    lossy.SkipGap();
+    EXPECT_EQ(lossy.Take(), "e");
+    EXPECT_FALSE(lossy.Waiting());
+    EXPECT_EQ(lossy.Offer(2, "b"), V::Duplicate);
 }
 
 } // namespace
