@@ -299,7 +299,7 @@ ReadAnnouncement OpenAnnouncement(std::string_view host, std::string_view text) 
     result = DecodeAnnouncement(body);
     if (!result.announcement)
         return result;
-    if (ClientIdOfKey(result.announcement->key) != host ||
+    if (!KeyMayUseId(result.announcement->key, host) ||
         !VerifySignature(result.announcement->key, LobbyTopic(host) + "\n" + std::string(body), *signature)) {
         result.announcement.reset();
         result.error = "球台公告的签名不对";

@@ -102,6 +102,11 @@ std::string ClientIdOfKey(const PublicKey& key) {
     return id;
 }
 
+bool KeyMayUseId(const PublicKey& key, std::string_view id) {
+    const bool keyShaped = id.size() == 23 && id.substr(0, 3) == "dp-";
+    return !keyShaped || id == ClientIdOfKey(key);
+}
+
 std::string ToHex(const uint8_t* bytes, size_t count) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;

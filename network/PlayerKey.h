@@ -49,6 +49,10 @@ bool VerifySignature(const PublicKey& key, std::string_view message, const Signa
 // "dp-" and twenty letters and digits of a hash of the key: a client id
 // nobody can choose for another player's key.
 std::string ClientIdOfKey(const PublicKey& key);
+// Whether `id` may speak for `key`: an id of the form ClientIdOfKey gives
+// only for its own key. Any other id is a server account's name, which the
+// server itself gives to its account alone (use_username_as_clientid).
+bool KeyMayUseId(const PublicKey& key, std::string_view id);
 
 std::string ToHex(const uint8_t* bytes, size_t count);
 template <size_t N> std::string ToHex(const std::array<uint8_t, N>& bytes) {

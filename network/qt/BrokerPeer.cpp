@@ -77,8 +77,9 @@ void BrokerPeer::Connect(const ServerSettings& settings) {
         Disconnect();
     Key();
     // The same id on every connection: the server resumes this player's
-    // session instead of keeping an orphan of each.
-    clientId_ = key_->ClientId();
+    // session instead of keeping an orphan of each. On a server with accounts
+    // the id is the account's name, which the server binds to the account.
+    clientId_ = !settings.user.empty() && IsClientId(settings.user) ? settings.user : key_->ClientId();
     lobby_.clear();
     lobbyHeardMs_.clear();
     lobbyNewest_.clear();
@@ -450,7 +451,7 @@ void BrokerPeer::OnGreeting(const std::string& client, const OpenedFrame& opened
     // signed by that key for this opening of the table, and it is new.
     const PublicKey& key = *opened.frame.key;
     const std::array<uint8_t, 8> nonce = GreetingPart(opened.frame.conversation);
-    if (ClientIdOfKey(key) != client || RoundOf(opened.frame.conversation) != round_ ||
+    if (!KeyMayUseId(key, client) || RoundOf(opened.frame.conversation) != round_ ||
         opened.frame.sequence != 1 || greetingsSeen_.count(nonce) || !SealHolds(opened, key)) {
         ++refusedFrames_;
         return;
@@ -771,7 +772,7 @@ void BrokerPeer::OnWatchedBoard(const QByteArray& payload) {
     std::copy(opened->frame.body.begin(), opened->frame.body.begin() + kPublicKeyBytes, guestKey.begin());
     const std::string_view board = std::string_view(opened->frame.body).substr(kPublicKeyBytes);
     const ReadBoard read = DecodeBoard(board);
-    if (!read.board || read.board->guest != ClientIdOfKey(guestKey))
+    if (!read.board || !KeyMayUseId(guestKey, read.board->guest))
         return;
     if (opened->frame.conversation != watchConversation_ || read.board->guest != watchGuest_)
         watchLastSequence_.clear(); // another match at this table
