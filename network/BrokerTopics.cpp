@@ -55,6 +55,7 @@ bool IsTag(std::string_view text) {
 
 // The latest time an announcement may carry: the year 9999.
 constexpr int64_t kLatestSince = 253402300799;
+constexpr int64_t kLatestAtMs = kLatestSince * 1000;
 
 } // namespace
 
@@ -102,6 +103,14 @@ std::string WatchTopic(std::string_view table, std::string_view client) {
     return Root() + "/table/" + std::string(table) + "/watch/" + std::string(client);
 }
 
+std::string InboxFilter(std::string_view guest) {
+    return Root() + "/inbox/" + std::string(guest) + "/+";
+}
+
+std::string InboxTopic(std::string_view guest, std::string_view host) {
+    return Root() + "/inbox/" + std::string(guest) + "/" + std::string(host);
+}
+
 std::optional<TopicParts> ParseTopic(std::string_view topic) {
     const std::string root = Root() + "/";
     if (topic.size() > 200 || topic.substr(0, root.size()) != root)
@@ -109,6 +118,8 @@ std::optional<TopicParts> ParseTopic(std::string_view topic) {
     const std::vector<std::string_view> parts = Split(topic.substr(root.size()), '/');
     if (parts.size() == 2 && parts[0] == "lobby" && IsClientId(parts[1]))
         return TopicParts{TopicParts::Kind::Lobby, std::string(parts[1]), std::string(parts[1])};
+    if (parts.size() == 3 && parts[0] == "inbox" && IsClientId(parts[1]) && IsClientId(parts[2]))
+        return TopicParts{TopicParts::Kind::Inbox, std::string(parts[1]), std::string(parts[2])};
     if (parts.size() != 4 || parts[0] != "table" || !IsClientId(parts[1]) || !IsClientId(parts[3]))
         return std::nullopt;
     TopicParts result{TopicParts::Kind::Seat, std::string(parts[1]), std::string(parts[3])};
@@ -131,15 +142,19 @@ bool IsKindName(std::string_view name) {
 
 std::optional<std::string> EncodeAnnouncement(const Announcement& a) {
     if (!IsPlayerName(a.host) || !IsKindName(a.table) || !IsKindName(a.game) || a.since < 0 ||
-        a.since > kLatestSince || a.watchers < 0 || a.watchers > kMaxWatchers)
+        a.since > kLatestSince || a.watchers < 0 || a.watchers > kMaxWatchers || a.at < 0 ||
+        a.at > kLatestAtMs)
         return std::nullopt;
     if (a.isPrivate ? (!IsTag(a.tag) || !a.code.empty()) : (!IsJoinCode(a.code) || !a.tag.empty()))
         return std::nullopt;
-    std::string text = "v=1\nhost=" + a.host + "\ntable=" + a.table + "\ngame=" + a.game +
+    std::string text = "v=2\nhost=" + a.host + "\ntable=" + a.table + "\ngame=" + a.game +
                        "\nsince=" + std::to_string(a.since) + "\nwatchers=" + std::to_string(a.watchers) +
                        "\nprivate=" + (a.isPrivate ? "1" : "0") + "\nplaying=" + (a.playing ? "1" : "0") +
                        "\n";
     text += a.isPrivate ? "tag=" + a.tag + "\n" : "code=" + a.code + "\n";
+    text += "key=" + ToHex(a.key) + "\nround=" + ToHex(a.round) + "\nat=" + std::to_string(a.at) + "\n";
+    if (a.gone)
+        text += "gone=1\n";
     return text;
 }
 
@@ -156,7 +171,8 @@ ReadAnnouncement DecodeAnnouncement(std::string_view text) {
     text.remove_suffix(1);
     Announcement a;
     bool version = false, host = false, table = false, game = false, since = false, watchers = false,
-         isPrivate = false, playing = false, code = false, tag = false;
+         isPrivate = false, playing = false, code = false, tag = false, keySeen = false, round = false,
+         at = false, gone = false;
     const auto refuse = [&](const char* why) {
         result.error = why;
         return result;
@@ -171,7 +187,7 @@ ReadAnnouncement DecodeAnnouncement(std::string_view text) {
         bool good = true;
         if (key == "v") {
             seen = &version;
-            good = value == "1";
+            good = value == "2";
         } else if (key == "host") {
             seen = &host;
             good = IsPlayerName(value);
@@ -210,6 +226,25 @@ ReadAnnouncement DecodeAnnouncement(std::string_view text) {
             seen = &tag;
             good = IsTag(value);
             a.tag = value;
+        } else if (key == "key") {
+            seen = &keySeen;
+            const auto bytes = FromHex<kPublicKeyBytes>(value);
+            good = bytes.has_value();
+            a.key = bytes.value_or(PublicKey{});
+        } else if (key == "round") {
+            seen = &round;
+            const auto bytes = FromHex<8>(value);
+            good = bytes.has_value();
+            a.round = bytes.value_or(TableRound{});
+        } else if (key == "at") {
+            seen = &at;
+            const std::optional<int64_t> n = ParseWhole(value, 0, kLatestAtMs);
+            good = n.has_value();
+            a.at = n.value_or(0);
+        } else if (key == "gone") {
+            seen = &gone;
+            good = IsFlag(value);
+            a.gone = value == "1";
         } else if (!IsKindName(key)) {
             return refuse("球台公告的格式不对");
         }
@@ -223,11 +258,52 @@ ReadAnnouncement DecodeAnnouncement(std::string_view text) {
     }
     if (!version)
         return refuse("球台公告的版本不同");
-    if (!host || !table || !game || !since || !watchers || !isPrivate || !playing)
+    if (!host || !table || !game || !since || !watchers || !isPrivate || !playing || !keySeen || !round ||
+        !at)
         return refuse("球台公告不完整");
     if (a.isPrivate ? (!tag || code) : (!code || tag))
         return refuse("球台公告中有无法使用的内容");
     result.announcement = std::move(a);
+    return result;
+}
+
+std::optional<std::string> SignAnnouncement(Announcement announcement, const PlayerKey& key) {
+    announcement.key = key.Public();
+    std::optional<std::string> text = EncodeAnnouncement(announcement);
+    if (!text)
+        return std::nullopt;
+    const Signature signature = key.Sign(LobbyTopic(key.ClientId()) + "\n" + *text);
+    *text += "sig=" + ToHex(signature) + "\n";
+    return text;
+}
+
+ReadAnnouncement OpenAnnouncement(std::string_view host, std::string_view text) {
+    ReadAnnouncement result;
+    if (text.size() > kMaxAnnouncementBytes) {
+        result.error = "球台公告太长";
+        return result;
+    }
+    // The signature is the last line.
+    const size_t last = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string_view::npos;
+    const std::string_view signatureLine =
+        last == std::string_view::npos ? std::string_view() : text.substr(last + 1);
+    std::optional<Signature> signature;
+    if (signatureLine.size() == 4 + 2 * kSignatureBytes + 1 && signatureLine.substr(0, 4) == "sig=" &&
+        signatureLine.back() == '\n')
+        signature = FromHex<kSignatureBytes>(signatureLine.substr(4, 2 * kSignatureBytes));
+    if (!signature) {
+        result.error = "球台公告没有签名";
+        return result;
+    }
+    const std::string_view body = text.substr(0, last + 1);
+    result = DecodeAnnouncement(body);
+    if (!result.announcement)
+        return result;
+    if (!KeyMayUseId(result.announcement->key, host) ||
+        !VerifySignature(result.announcement->key, LobbyTopic(host) + "\n" + std::string(body), *signature)) {
+        result.announcement.reset();
+        result.error = "球台公告的签名不对";
+    }
     return result;
 }
 

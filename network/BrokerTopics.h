@@ -9,20 +9,26 @@
 //   deskpool/1/table/<table>/seat/<client>   what a player says to the other
 //   deskpool/1/table/<table>/board/<host>    the match as it stands, retained
 //   deskpool/1/table/<table>/watch/<client>  a spectator is there, retained
+//   deskpool/1/inbox/<guest>/<host>          a host's answer to one guest's greeting
 //
-// A table's id is its host's client id.
+// A table's id is its host's client id, and every client id is taken from its
+// player's key (ClientIdOfKey): what a topic says of its writer is checked
+// against the signature of what it carries.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "network/PlayerKey.h"
+#include "network/SealedFrame.h"
+
 namespace pool::net {
 
 inline constexpr const char* kTopicRoot = "deskpool/1";
-// The largest message the game sends or takes from the server: a frame body
-// and a little more.
-inline constexpr size_t kMaxBrokerMessageBytes = 4200;
+// The largest message the game sends or takes from the server: a signed
+// frame body, its seal and a little more.
+inline constexpr size_t kMaxBrokerMessageBytes = 4400;
 // The largest announcement.
 inline constexpr size_t kMaxAnnouncementBytes = 512;
 inline constexpr int kClientIdMinChars = 3;
@@ -42,13 +48,15 @@ std::string SeatTopic(std::string_view table, std::string_view client);
 std::string BoardTopic(std::string_view table);
 std::string WatchFilter(std::string_view table);
 std::string WatchTopic(std::string_view table, std::string_view client);
+std::string InboxFilter(std::string_view guest);
+std::string InboxTopic(std::string_view guest, std::string_view host);
 
 // A topic the game listens to, taken apart.
 struct TopicParts {
-    enum class Kind { Lobby, Seat, Board, Watch };
+    enum class Kind { Lobby, Seat, Board, Watch, Inbox };
     Kind kind = Kind::Lobby;
-    std::string table;  // the table (for the lobby: the host)
-    std::string client; // who wrote it (the host for a board)
+    std::string table;  // the table (for the lobby: the host; for an inbox: its guest)
+    std::string client; // who wrote it (the host for a board and an inbox)
     bool operator==(const TopicParts&) const = default;
 };
 std::optional<TopicParts> ParseTopic(std::string_view topic);
@@ -64,6 +72,10 @@ struct Announcement {
     bool playing = false; // the host's opponent has sat down
     std::string code;     // public tables: the join code, so one click joins
     std::string tag;      // private tables: tells whose the code is, not the code
+    PublicKey key{};      // the host's key, which signs the entry and the host's frames
+    TableRound round{};   // this opening of the table: greetings name it
+    int64_t at = 0;       // when the host signed it, milliseconds on its clock: the newest counts
+    bool gone = false;    // the host closed the table
     bool operator==(const Announcement&) const = default;
 };
 
@@ -76,6 +88,13 @@ struct ReadAnnouncement {
 // Keys the game does not know are passed over (a newer game's tables still
 // show); a missing or bad value refuses the whole announcement.
 ReadAnnouncement DecodeAnnouncement(std::string_view text);
+
+// The announcement with the host's key in it, signed for the host's lobby
+// topic: the text and a last line "sig=".
+std::optional<std::string> SignAnnouncement(Announcement announcement, const PlayerKey& key);
+// An announcement from the lobby topic of `host`: it counts only when it is
+// signed by a key whose client id is `host`.
+ReadAnnouncement OpenAnnouncement(std::string_view host, std::string_view text);
 
 // A private table's tag: four hex digits from its id and its code. Many codes
 // share a tag, so the tag finds the table without giving its code away.

@@ -152,7 +152,7 @@ void Session::StreamBroken(const std::string& what) {
     Fault(what);
 }
 
-void Session::Dropped() {
+void Session::Dropped(const std::string& why) {
     if (state_ == State::Ended)
         return;
     if (!started_) {
@@ -160,7 +160,7 @@ void Session::Dropped() {
             setup_.role == Role::Guest ? "与主机的连接中断了。" : "");
         return;
     }
-    End(EndReason::Dropped, std::string("网络连接中断了。") + kGoesOnHere);
+    End(EndReason::Dropped, why + kGoesOnHere);
 }
 
 void Session::Tick(int64_t nowMs) {

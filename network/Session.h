@@ -158,8 +158,8 @@ class Session {
     // The transport's stream could not be cut into frames, or piled up more
     // than it keeps; `what` says which, for the player.
     void StreamBroken(const std::string& what = "消息长度超出限制");
-    // The connection broke.
-    void Dropped();
+    // The connection broke; `why` opens the player's notice.
+    void Dropped(const std::string& why = "网络连接中断了。");
     // Heartbeat, silence and the aim waiting to go out.
     void Tick(int64_t nowMs);
     // Whether a frame of this type must wait in the transport for now: a

@@ -151,11 +151,22 @@ void BM_TablesOnOneBroker(benchmark::State& state) {
         state.SkipWithError("not every client reached the broker");
         return;
     }
-    for (int i = 0; i < tables; ++i) {
-        Table& t = *all[static_cast<size_t>(i)];
-        t.host->OpenTable("甲", false, false, nullptr);
-        t.guest->JoinTable(t.host->ClientId(), t.host->JoinCode(), "乙", nullptr);
+    for (auto& t : all)
+        t->host->OpenTable("甲", false, false, nullptr);
+    // A guest sits down at a table it has found in the lobby: the entry names the host's key.
+    const auto sees = [](const Table& t) {
+        for (const BrokerPeer::LobbyTable& entry : t.guest->Tables())
+            if (entry.id == t.host->ClientId())
+                return true;
+        return false;
+    };
+    if (!Spin([&] { return std::all_of(all.begin(), all.end(), [&](const auto& t) { return sees(*t); }); },
+              60000)) {
+        state.SkipWithError("not every table reached the lobby");
+        return;
     }
+    for (auto& t : all)
+        t->guest->JoinTable(t->host->ClientId(), t->host->JoinCode(), "乙", nullptr);
     if (!Spin([&] { return std::all_of(all.begin(), all.end(), [](const auto& t) { return Agreed(*t); }); },
               60000)) {
         state.SkipWithError("not every table sat down");

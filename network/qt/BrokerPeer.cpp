@@ -18,6 +18,29 @@ constexpr int kWillDelaySeconds = 30;
 // The most tables the lobby keeps; a flood of announcements goes no further.
 constexpr size_t kMaxLobbyTables = 500;
 constexpr size_t kMaxWatcherIds = static_cast<size_t>(kMaxWatchers);
+// Greetings a host keeps waiting for their turn (one for each client).
+constexpr size_t kMaxWaitingGreetings = 64;
+// Greetings of one opening a host remembers, so none is taken twice.
+constexpr size_t kMaxRememberedGreetings = 4096;
+constexpr int kSweepMs = 5000;
+// A frame missing this long is given up on (it went to whoever held this
+// player's id at the server for a moment); the agreement after the shot
+// puts right whatever it carried.
+constexpr int64_t kLongestGapMs = 1500;
+
+uint8_t TypeOfBody(std::string_view body) {
+    return body.empty() ? 0 : static_cast<uint8_t>(body[0]);
+}
+
+std::string_view View(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+std::array<uint8_t, 8> GreetingPart(const Conversation& conversation) {
+    std::array<uint8_t, 8> part{};
+    std::copy(conversation.begin() + 8, conversation.end(), part.begin());
+    return part;
+}
 
 } // namespace
 
@@ -26,6 +49,20 @@ BrokerPeer::BrokerPeer(MatchTable& table, QObject* parent) : QObject(parent), ta
     seconds_ = [] { return QDateTime::currentSecsSinceEpoch(); };
     tick_.setInterval(kTickMs);
     connect(&tick_, &QTimer::timeout, this, &BrokerPeer::Tick);
+    connect(&refresh_, &QTimer::timeout, this, &BrokerPeer::Announce);
+    sweep_.setInterval(kSweepMs);
+    connect(&sweep_, &QTimer::timeout, this, &BrokerPeer::SweepLobby);
+}
+
+const PublicKey& BrokerPeer::Key() {
+    if (!key_)
+        key_ = PlayerKey::Generate();
+    return key_->Public();
+}
+
+int64_t BrokerPeer::NowMs() const {
+    const int64_t raw = clock_.elapsed();
+    return raw - downTotalMs_ - (downSinceMs_ >= 0 ? raw - downSinceMs_ : 0);
 }
 
 BrokerPeer::~BrokerPeer() {
@@ -35,13 +72,23 @@ BrokerPeer::~BrokerPeer() {
 
 // ------------------------------------------------------------------ the server
 
-void BrokerPeer::Connect(const ServerSettings& settings, std::string clientId) {
+void BrokerPeer::Connect(const ServerSettings& settings) {
     if (link_)
         Disconnect();
-    clientId_ = IsClientId(clientId) ? std::move(clientId) : NewClientId();
+    Key();
+    // The same id on every connection: the server resumes this player's
+    // session instead of keeping an orphan of each. On a server with accounts
+    // the id is the account's name, which the server binds to the account.
+    clientId_ = !settings.user.empty() && IsClientId(settings.user) ? settings.user : key_->ClientId();
     lobby_.clear();
+    lobbyHeardMs_.clear();
+    lobbyNewest_.clear();
+    downSinceMs_ = -1;
     link_ = new MqttLink(this);
-    connect(link_, &MqttLink::connected, this, [this] { emit online(); });
+    connect(link_, &MqttLink::connected, this, [this] {
+        LinkUp();
+        emit online();
+    });
     connect(link_, &MqttLink::failed, this, [this](const QString& why) {
         if (link_) {
             link_->deleteLater();
@@ -50,17 +97,70 @@ void BrokerPeer::Connect(const ServerSettings& settings, std::string clientId) {
         emit offline(why);
     });
     connect(link_, &MqttLink::message, this, &BrokerPeer::OnMessage);
-    connect(link_, &MqttLink::connectionLost, this, [this] {
-        if (session_ && session_->Running())
-            table_.ShowNetworkStatus("网络：服务器连接中断，正在重连");
-    });
+    connect(link_, &MqttLink::connectionLost, this, &BrokerPeer::LinkDown);
     // A host that drops off for good takes its table out of the lobby.
     MqttLink::Will will;
     will.topic = LobbyTopic(clientId_);
     will.retain = true;
     will.delaySeconds = kWillDelaySeconds;
-    link_->Subscribe(LobbyFilter());
+    FollowLobby();
+    // A host's answers to this player's greetings.
+    link_->Subscribe(InboxFilter(clientId_));
     link_->Open(settings, clientId_, will);
+    sweep_.start();
+}
+
+void BrokerPeer::LinkDown() {
+    if (downSinceMs_ < 0)
+        downSinceMs_ = clock_.elapsed();
+    if (session_ && session_->Running())
+        table_.ShowNetworkStatus("网络：与服务器的连接中断，正在重连…");
+}
+
+void BrokerPeer::LinkUp() {
+    if (downSinceMs_ >= 0) {
+        downTotalMs_ += clock_.elapsed() - downSinceMs_;
+        downSinceMs_ = -1;
+        ShowWatchers();
+    }
+    // Whatever was said under this id while this side was away (an impostor
+    // erasing the entry), the table is announced again at once.
+    Announce();
+}
+
+// While this side plays, the lobby is left alone: a storm of entries there
+// must not hold up the opponent's messages. The guest keeps its host's entry,
+// which counts the spectators.
+void BrokerPeer::FollowLobby() {
+    if (!link_)
+        return;
+    const bool playing = session_ && session_->Running();
+    if (!playing && !followingLobby_) {
+        link_->Subscribe(LobbyFilter());
+        followingLobby_ = true;
+    } else if (playing && followingLobby_) {
+        link_->Unsubscribe(LobbyFilter());
+        followingLobby_ = false;
+    }
+    if (playing && session_->GetRole() == Role::Guest)
+        link_->Subscribe(LobbyTopic(tableId_));
+}
+
+void BrokerPeer::SweepLobby() {
+    const int64_t now = clock_.elapsed();
+    const int64_t life = int64_t{lobbyEntrySeconds_} * 1000;
+    bool changed = false;
+    for (auto it = lobbyHeardMs_.begin(); it != lobbyHeardMs_.end();) {
+        // Entries are not swept while this side's link is down: nobody could have said them again.
+        if (downSinceMs_ < 0 && now - it->second > life && it->first != tableId_) {
+            changed = lobby_.erase(it->first) > 0 || changed;
+            it = lobbyHeardMs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (changed)
+        emit tablesChanged();
 }
 
 void BrokerPeer::Disconnect() {
@@ -75,6 +175,9 @@ void BrokerPeer::Disconnect() {
         link_ = nullptr;
     }
     lobby_.clear();
+    lobbyHeardMs_.clear();
+    followingLobby_ = false;
+    sweep_.stop();
     emit tablesChanged();
 }
 
@@ -92,34 +195,55 @@ std::vector<BrokerPeer::LobbyTable> BrokerPeer::Tables() const {
     return tables;
 }
 
+void BrokerPeer::OnLobby(const TopicParts& parts, const QByteArray& payload) {
+    if (parts.table == clientId_)
+        return;
+    // An empty entry is anyone's to send under any id: it erases nothing
+    // here. A table that is gone says so signed, or is no longer said again.
+    if (payload.isEmpty())
+        return;
+    ReadAnnouncement read = OpenAnnouncement(parts.table, View(payload));
+    if (!read.announcement) {
+        ++refusedFrames_;
+        return;
+    }
+    // An old entry said again by someone else changes nothing.
+    const auto newest = lobbyNewest_.find(parts.table);
+    if (newest != lobbyNewest_.end() && read.announcement->at <= newest->second)
+        return;
+    if (newest == lobbyNewest_.end() && lobbyNewest_.size() >= 4 * kMaxLobbyTables)
+        lobbyNewest_.clear(); // a flood of ids: forget, the entries' own times still order each host
+    lobbyNewest_[parts.table] = read.announcement->at;
+    if (read.announcement->gone) {
+        lobbyHeardMs_.erase(parts.table);
+        if (lobby_.erase(parts.table))
+            emit tablesChanged();
+        return;
+    }
+    if (lobby_.size() >= kMaxLobbyTables && !lobby_.count(parts.table)) {
+        // The list is full: the oldest table heard makes room for this newer one.
+        auto oldest = std::min_element(lobbyHeardMs_.begin(), lobbyHeardMs_.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (oldest == lobbyHeardMs_.end() || oldest->first == tableId_)
+            return;
+        lobby_.erase(oldest->first);
+        lobbyHeardMs_.erase(oldest);
+    }
+    lobby_[parts.table] = std::move(*read.announcement);
+    lobbyHeardMs_[parts.table] = clock_.elapsed();
+    if (parts.table == tableId_)
+        ShowWatchers(); // the guest learns of spectators from the host's announcement
+    emit tablesChanged();
+}
+
 void BrokerPeer::OnMessage(const QString& topic, const QByteArray& payload) {
     const std::optional<TopicParts> parts = ParseTopic(topic.toStdString());
     if (!parts)
         return; // nothing the game asked for
     switch (parts->kind) {
-    case TopicParts::Kind::Lobby: {
-        if (parts->table == clientId_)
-            return;
-        if (payload.isEmpty()) {
-            if (lobby_.erase(parts->table))
-                emit tablesChanged();
-            return;
-        }
-        ReadAnnouncement read = DecodeAnnouncement(std::string_view(payload.constData(), payload.size()));
-        if (!read.announcement) {
-            // A table that cannot be shown is not shown.
-            if (lobby_.erase(parts->table))
-                emit tablesChanged();
-            return;
-        }
-        if (lobby_.size() >= kMaxLobbyTables && !lobby_.count(parts->table))
-            return;
-        lobby_[parts->table] = std::move(*read.announcement);
-        if (parts->table == tableId_)
-            ShowWatchers(); // the guest learns of spectators from the host's announcement
-        emit tablesChanged();
+    case TopicParts::Kind::Lobby:
+        OnLobby(*parts, payload);
         return;
-    }
     case TopicParts::Kind::Watch: {
         if (!tableOpen_ || parts->table != clientId_)
             return;
@@ -137,19 +261,27 @@ void BrokerPeer::OnMessage(const QString& topic, const QByteArray& payload) {
     }
     case TopicParts::Kind::Seat:
         if (spectator_ && parts->table == watchTable_) {
-            if (!payload.isEmpty() && static_cast<size_t>(payload.size()) <= kMaxFrameBytes)
-                spectator_->OnSeat(parts->client, std::string_view(payload.constData(), payload.size()));
+            OnWatchedSeat(*parts, payload);
             return;
         }
         OnSeat(*parts, payload);
         return;
-    case TopicParts::Kind::Board:
-        if (spectator_ && parts->table == watchTable_ && !payload.isEmpty()) {
-            const bool first = !spectator_->Watching();
-            spectator_->OnBoard(std::string_view(payload.constData(), payload.size()));
-            if (first && spectator_->Watching())
-                table_.ShowNetworkStatus("网络：观看中");
+    case TopicParts::Kind::Inbox: {
+        // A host's answer to this player's greeting, and only to it.
+        if (parts->table != clientId_ || !session_ || session_->Ended() ||
+            session_->GetRole() != Role::Guest || parts->client != tableId_)
+            return;
+        const std::optional<OpenedFrame> opened = ReadSealedFrame(topic.toStdString(), View(payload));
+        if (!opened || opened->frame.conversation != conversation_ || !SealHolds(*opened, peerKey_)) {
+            ++refusedFrames_;
+            return;
         }
+        FromPeer(*opened);
+        return;
+    }
+    case TopicParts::Kind::Board:
+        if (spectator_ && parts->table == watchTable_ && !payload.isEmpty())
+            OnWatchedBoard(payload);
         return;
     }
 }
@@ -161,15 +293,38 @@ void BrokerPeer::Announce() {
         return;
     own_.watchers = std::min(Watchers(), kMaxWatchers);
     own_.playing = session_ && session_->Running();
-    if (const std::optional<std::string> text = EncodeAnnouncement(own_))
-        link_->Publish(LobbyTopic(clientId_), QByteArray::fromStdString(*text), true);
+    lastAt_ = std::max(lastAt_ + 1, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
+    own_.at = lastAt_;
+    if (const std::optional<std::string> text = SignAnnouncement(own_, *key_))
+        link_->Publish(LobbyTopic(clientId_), QByteArray::fromStdString(*text), true,
+                       static_cast<uint32_t>(lobbyEntrySeconds_));
 }
 
 void BrokerPeer::Withdraw() {
-    if (link_) {
-        link_->Publish(LobbyTopic(clientId_), QByteArray(), true);
-        link_->Publish(BoardTopic(clientId_), QByteArray(), true);
-    }
+    if (!link_)
+        return;
+    // Said signed, so that nobody else can say it; it lives no longer than an entry.
+    Announcement gone = own_;
+    lastAt_ = std::max(lastAt_ + 1, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
+    gone.at = lastAt_;
+    gone.gone = true;
+    if (const std::optional<std::string> text = SignAnnouncement(gone, *key_))
+        link_->Publish(LobbyTopic(clientId_), QByteArray::fromStdString(*text), true,
+                       static_cast<uint32_t>(lobbyEntrySeconds_));
+    link_->Publish(BoardTopic(clientId_), QByteArray(), true);
+}
+
+void BrokerPeer::Publish(const std::string& topic, const std::string& body, const Conversation& conversation,
+                         uint64_t sequence, bool withKey, bool retain) {
+    if (!link_ || !key_)
+        return;
+    SealedFrame frame;
+    if (withKey)
+        frame.key = key_->Public();
+    frame.conversation = conversation;
+    frame.sequence = sequence;
+    frame.body = body;
+    link_->Publish(topic, QByteArray::fromStdString(SealFrame(*key_, topic, frame)), retain);
 }
 
 void BrokerPeer::PublishBoard() {
@@ -185,8 +340,14 @@ void BrokerPeer::PublishBoard() {
         return;
     const Board board{peerId_, session_->Shot(),
                       Match{session_->Generation(), deck.Front(), *text, record, rules}};
-    if (const std::optional<std::string> bytes = EncodeBoard(board))
-        link_->Publish(BoardTopic(clientId_), QByteArray::fromStdString(*bytes), true);
+    const std::optional<std::string> bytes = EncodeBoard(board);
+    if (!bytes)
+        return;
+    // The guest's key goes in front, so spectators can check the guest's frames too.
+    lastAt_ = std::max(lastAt_ + 1, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
+    const std::string body =
+        std::string(reinterpret_cast<const char*>(peerKey_.data()), peerKey_.size()) + *bytes;
+    Publish(BoardTopic(clientId_), body, conversation_, static_cast<uint64_t>(lastAt_), false, true);
 }
 
 void BrokerPeer::ShowWatchers() {
@@ -222,12 +383,17 @@ bool BrokerPeer::OpenTable(const std::string& name, bool isPrivate, bool resume,
         own_.tag = CodeTag(clientId_, gate_.Code());
     else
         own_.code = gate_.Code();
+    RandomBytes(round_.data(), round_.size());
+    own_.round = round_;
     resume_ = resume;
     tableOpen_ = true;
     watchers_.clear();
+    greetings_.clear();
+    greetingsSeen_.clear();
     link_->Subscribe(SeatFilter(clientId_));
     link_->Subscribe(WatchFilter(clientId_));
     Announce();
+    refresh_.start(lobbyEntrySeconds_ * 1000 / 3);
     return true;
 }
 
@@ -235,7 +401,9 @@ void BrokerPeer::CloseTable() {
     if (!tableOpen_)
         return;
     tableOpen_ = false;
+    refresh_.stop();
     Withdraw();
+    greetings_.clear();
     if (link_) {
         link_->Unsubscribe(WatchFilter(clientId_));
         if (!session_ || session_->Ended())
@@ -252,31 +420,114 @@ void BrokerPeer::OnSeat(const TopicParts& parts, const QByteArray& payload) {
     if (parts.client == clientId_)
         return;
     const bool atOwnTable = parts.table == clientId_;
-    const bool greeting =
-        !payload.isEmpty() && static_cast<uint8_t>(payload[0]) == static_cast<uint8_t>(MessageType::Hello);
-    if (atOwnTable && tableOpen_ && greeting && (!session_ || session_->Ended())) {
-        // Someone sits down at this table: the greeting decides.
-        SessionSetup setup;
-        setup.role = Role::Host;
-        setup.name = own_.host;
-        setup.resume = resume_;
-        setup.gate = &gate_;
-        setup.physics = GameFingerprint();
-        setup.address = parts.client;
-        StartSession(std::move(setup), clientId_, parts.client);
-    }
-    // Only the opponent's seat at the table being played reaches the session.
-    if (!session_ || session_->Ended() || parts.table != tableId_ || parts.client != peerId_)
-        return;
-    if (payload.isEmpty() || static_cast<size_t>(payload.size()) > kMaxFrameBytes) {
-        session_->StreamBroken();
+    const bool fromPeer =
+        session_ && !session_->Ended() && parts.table == tableId_ && parts.client == peerId_;
+    if (!fromPeer && !(atOwnTable && tableOpen_))
+        return; // a seat this side does not listen to
+    const std::string topic = SeatTopic(parts.table, parts.client);
+    const std::optional<OpenedFrame> opened = ReadSealedFrame(topic, View(payload));
+    if (!opened) {
+        ++refusedFrames_;
         return;
     }
-    if (waiting_.size() >= kMaxWaitingBytes / 16) {
-        session_->StreamBroken("对方发来的消息太多，来不及处理");
+    if (fromPeer && opened->frame.conversation == conversation_) {
+        if (!SealHolds(*opened, peerKey_)) {
+            ++refusedFrames_;
+            return;
+        }
+        FromPeer(*opened);
         return;
     }
-    waiting_.push_back(payload.toStdString());
+    if (atOwnTable && tableOpen_ && opened->frame.key &&
+        TypeOfBody(opened->frame.body) == static_cast<uint8_t>(MessageType::Hello)) {
+        OnGreeting(parts.client, *opened);
+        return;
+    }
+    ++refusedFrames_; // another conversation's, or nobody's
+}
+
+void BrokerPeer::OnGreeting(const std::string& client, const OpenedFrame& opened) {
+    // A greeting holds when its key is the one its seat is named after, it is
+    // signed by that key for this opening of the table, and it is new.
+    const PublicKey& key = *opened.frame.key;
+    const std::array<uint8_t, 8> nonce = GreetingPart(opened.frame.conversation);
+    if (!KeyMayUseId(key, client) || RoundOf(opened.frame.conversation) != round_ ||
+        opened.frame.sequence != 1 || greetingsSeen_.count(nonce) || !SealHolds(opened, key)) {
+        ++refusedFrames_;
+        return;
+    }
+    if (greetingsSeen_.size() >= kMaxRememberedGreetings)
+        return; // the table has had more greetings than anyone would send it
+    greetingsSeen_.insert(nonce);
+    Greeting greeting{client, key, opened.frame.conversation, opened.frame.body};
+    if (session_ && session_->Running()) {
+        TurnAwayBusy(greeting);
+        return;
+    }
+    // One waiting greeting for each client: a newer one takes its place.
+    for (Greeting& waiting : greetings_)
+        if (waiting.client == client) {
+            waiting = std::move(greeting);
+            return;
+        }
+    if (greetings_.size() >= kMaxWaitingGreetings)
+        return;
+    greetings_.push_back(std::move(greeting));
+    if (!session_ || session_->Ended())
+        NextGreeting();
+}
+
+void BrokerPeer::NextGreeting() {
+    if (!tableOpen_ || greetings_.empty() || (session_ && !session_->Ended()) || endedWhilePumping_)
+        return;
+    Greeting greeting = std::move(greetings_.front());
+    greetings_.pop_front();
+    SessionSetup setup;
+    setup.role = Role::Host;
+    setup.name = own_.host;
+    setup.resume = resume_;
+    setup.gate = &gate_;
+    setup.physics = GameFingerprint();
+    setup.address = greeting.client;
+    peerKey_ = greeting.key;
+    conversation_ = greeting.conversation;
+    StartSession(std::move(setup), clientId_, greeting.client);
+    fromPeer_.Offer(1, std::move(greeting.body)); // the greeting is number 1
+    while (std::optional<std::string> body = fromPeer_.Take())
+        waiting_.push_back(std::move(*body));
+    Pump();
+}
+
+void BrokerPeer::TurnAwayBusy(const Greeting& greeting) {
+    const std::optional<std::string> frame = EncodeFrame(Refuse{RefuseReason::Busy});
+    if (frame)
+        Publish(InboxTopic(greeting.client, clientId_), frame->substr(kFrameHeaderBytes),
+                greeting.conversation, 1, false);
+}
+
+void BrokerPeer::FromPeer(const OpenedFrame& opened) {
+    switch (fromPeer_.Offer(opened.frame.sequence, opened.frame.body)) {
+    case SequenceGate::Verdict::Duplicate:
+        return; // said before (a copy, or someone playing it again)
+    case SequenceGate::Verdict::Overflow:
+        session_->StreamBroken("对方的消息缺了一段，后面的等得太多");
+        return;
+    case SequenceGate::Verdict::Held:
+    case SequenceGate::Verdict::Ready:
+        break;
+    }
+    while (std::optional<std::string> body = fromPeer_.Take()) {
+        if (body->empty() || body->size() > kMaxFrameBytes) {
+            session_->StreamBroken();
+            return;
+        }
+        if (waiting_.size() >= kMaxWaitingBytes / 16) {
+            session_->StreamBroken("对方发来的消息太多，来不及处理");
+            return;
+        }
+        waiting_.push_back(std::move(*body));
+    }
+    gapSinceMs_ = fromPeer_.Waiting() ? (gapSinceMs_ < 0 ? NowMs() : gapSinceMs_) : -1;
     Pump();
 }
 
@@ -299,6 +550,14 @@ bool BrokerPeer::JoinTable(const std::string& tableId, const std::string& code, 
         return refuse("找不到这张球台。");
     if (!IsJoinCode(code))
         return refuse("请输入六位数字的加入码。");
+    // The host is the key its signed lobby entry names.
+    const auto entry = lobby_.find(tableId);
+    if (entry == lobby_.end())
+        return refuse("找不到这张球台。");
+    peerKey_ = entry->second.key;
+    std::array<uint8_t, 8> nonce{};
+    RandomBytes(nonce.data(), nonce.size());
+    conversation_ = MakeConversation(entry->second.round, nonce);
     SessionSetup setup;
     setup.role = Role::Guest;
     setup.name = name;
@@ -329,6 +588,9 @@ void BrokerPeer::StartSession(SessionSetup setup, const std::string& table, cons
     tableId_ = table;
     peerId_ = peer;
     waiting_.clear();
+    sent_ = 0;
+    fromPeer_.Reset();
+    gapSinceMs_ = -1;
     session_ = std::make_unique<Session>(std::move(setup), table_, *this);
     tick_.start();
     session_->Start(NowMs());
@@ -354,18 +616,41 @@ void BrokerPeer::Pump() {
 }
 
 void BrokerPeer::Tick() {
-    if (session_ && !session_->Ended())
-        session_->Tick(NowMs());
-    else
+    if (!session_ || session_->Ended()) {
         tick_.stop();
+        return;
+    }
+    if (downSinceMs_ >= 0) {
+        // The session waits while the server is away, but not for ever.
+        if (session_->Running() && clock_.elapsed() - downSinceMs_ >= longestOutageMs_)
+            session_->Dropped("与服务器的连接中断了" +
+                              (longestOutageMs_ >= 60000 ? std::to_string(longestOutageMs_ / 60000) + "分钟"
+                                                         : std::to_string(longestOutageMs_ / 1000) + "秒") +
+                              "以上，网络比赛结束。");
+        return;
+    }
+    if (gapSinceMs_ >= 0 && NowMs() - gapSinceMs_ >= kLongestGapMs) {
+        gapSinceMs_ = -1;
+        fromPeer_.SkipGap();
+        while (std::optional<std::string> body = fromPeer_.Take())
+            waiting_.push_back(std::move(*body));
+        Pump();
+        if (!session_ || session_->Ended())
+            return;
+    }
+    session_->Tick(NowMs());
 }
 
 void BrokerPeer::Send(const std::string& frame) {
     if (!link_ || frame.size() <= kFrameHeaderBytes)
         return;
     // The broker keeps messages apart; the length in front is the stream's.
-    link_->Publish(SeatTopic(tableId_, clientId_),
-                   QByteArray::fromStdString(frame.substr(kFrameHeaderBytes)));
+    const std::string body = frame.substr(kFrameHeaderBytes);
+    const bool greeting = TypeOfBody(body) == static_cast<uint8_t>(MessageType::Hello);
+    // A host answers a guest that is still greeting in that guest's own inbox.
+    const bool answer = session_ && session_->GetRole() == Role::Host && !session_->Running();
+    Publish(answer ? InboxTopic(peerId_, clientId_) : SeatTopic(tableId_, clientId_), body, conversation_,
+            ++sent_, greeting);
     // After the host's match and after every shot, spectators find the match as it stands.
     const auto type = static_cast<MessageType>(frame[kFrameHeaderBytes]);
     if (type == MessageType::Match || type == MessageType::ShotHash)
@@ -377,8 +662,13 @@ void BrokerPeer::Post(std::function<void()> task) {
 }
 
 void BrokerPeer::Started() {
-    if (tableOpen_)
+    if (tableOpen_) {
         Announce(); // the table is playing now
+        for (const Greeting& greeting : greetings_)
+            TurnAwayBusy(greeting);
+        greetings_.clear();
+    }
+    FollowLobby();
     QTimer::singleShot(0, this, [this] { ShowWatchers(); });
     emit started();
 }
@@ -397,14 +687,19 @@ void BrokerPeer::Ended(const Ending& ending) {
         else
             QTimer::singleShot(0, this, [over] { delete over; });
     }
-    if (!host && link_ && !tableId_.empty())
+    if (!host && link_ && !tableId_.empty()) {
         link_->Unsubscribe(SeatTopic(tableId_, tableId_));
+        if (ending.wasPlaying)
+            link_->Unsubscribe(LobbyTopic(tableId_));
+    }
     tableId_.clear();
     peerId_.clear();
+    FollowLobby();
     if (host && !ending.wasPlaying && tableOpen_) {
-        // Whoever was turned away, the table stays open.
+        // Whoever was turned away, the table stays open, and the next greeting has its turn.
         if (!ending.notice.empty())
             emit hostingNote(QString::fromStdString(ending.notice));
+        QTimer::singleShot(0, this, [this] { NextGreeting(); });
         return;
     }
     if (host)
@@ -426,6 +721,17 @@ bool BrokerPeer::Watch(const std::string& tableId, QString* error) {
             *error = QStringLiteral("现在无法观看这张球台。");
         return false;
     }
+    const auto entry = lobby_.find(tableId);
+    if (entry == lobby_.end()) {
+        if (error)
+            *error = QStringLiteral("找不到这张球台。");
+        return false;
+    }
+    watchHostKey_ = entry->second.key;
+    watchGuestKey_.reset();
+    watchGuest_.clear();
+    watchBoardAt_ = 0;
+    watchLastSequence_.clear();
     watchTable_ = tableId;
     spectator_ = std::make_unique<Spectator>(tableId, table_, [this](std::function<void()> task) {
         QTimer::singleShot(0, this, std::move(task));
@@ -450,6 +756,53 @@ void BrokerPeer::StopWatching() {
     watchTable_.clear();
     table_.ShowNetworkStatus("");
     emit ended();
+}
+
+void BrokerPeer::OnWatchedBoard(const QByteArray& payload) {
+    // The board is the host's, signed; newer than the one before; the guest's key in front.
+    const std::optional<OpenedFrame> opened = ReadSealedFrame(BoardTopic(watchTable_), View(payload));
+    if (!opened || !SealHolds(*opened, watchHostKey_) || opened->frame.body.size() <= kPublicKeyBytes) {
+        ++refusedFrames_;
+        return;
+    }
+    if (opened->frame.sequence <= watchBoardAt_)
+        return;
+    watchBoardAt_ = opened->frame.sequence;
+    PublicKey guestKey{};
+    std::copy(opened->frame.body.begin(), opened->frame.body.begin() + kPublicKeyBytes, guestKey.begin());
+    const std::string_view board = std::string_view(opened->frame.body).substr(kPublicKeyBytes);
+    const ReadBoard read = DecodeBoard(board);
+    if (!read.board || !KeyMayUseId(guestKey, read.board->guest))
+        return;
+    if (opened->frame.conversation != watchConversation_ || read.board->guest != watchGuest_)
+        watchLastSequence_.clear(); // another match at this table
+    watchGuestKey_ = guestKey;
+    watchGuest_ = read.board->guest;
+    watchConversation_ = opened->frame.conversation;
+    const bool first = !spectator_->Watching();
+    spectator_->OnBoard(board);
+    if (first && spectator_->Watching())
+        table_.ShowNetworkStatus("网络：观看中");
+}
+
+void BrokerPeer::OnWatchedSeat(const TopicParts& parts, const QByteArray& payload) {
+    const PublicKey* key = parts.client == watchTable_                     ? &watchHostKey_
+                           : watchGuestKey_ && parts.client == watchGuest_ ? &*watchGuestKey_
+                                                                           : nullptr;
+    if (!key)
+        return; // not one of the players
+    const std::optional<OpenedFrame> opened =
+        ReadSealedFrame(SeatTopic(parts.table, parts.client), View(payload));
+    if (!opened || opened->frame.conversation != watchConversation_ || !SealHolds(*opened, *key) ||
+        opened->frame.body.size() > kMaxFrameBytes) {
+        ++refusedFrames_;
+        return;
+    }
+    uint64_t& last = watchLastSequence_[parts.client];
+    if (opened->frame.sequence <= last)
+        return; // seen already
+    last = opened->frame.sequence;
+    spectator_->OnSeat(parts.client, opened->frame.body);
 }
 
 // ------------------------------------------------------------------ this machine

@@ -7,7 +7,19 @@
 //
 // A player publishes only into its own seat of a table and listens only to
 // the seat of its opponent, so nothing another client writes (a spectator, a
-// stranger) reaches the session, whatever the server lets through.
+// stranger) reaches the session. And since anyone can connect with anyone's
+// client id, nothing counts for the id it comes from alone: every frame from
+// the seat on is signed by its player's key (the host's key comes from its
+// signed lobby entry, the guest's with its greeting), numbered within the
+// conversation and taken once, in order. A frame whose seal fails is dropped
+// without a word to whoever sent it, and counted.
+//
+// A host answers each greeting in the guest's own inbox, one greeting at a
+// time in the order they came; the others wait their turn.
+//
+// The session's clock stands still while this side's link to the server is
+// down: a server that is away for a while is not the opponent's silence, and
+// the match goes on when both are back, up to kLongestOutageMs.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -17,12 +29,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "network/BrokerTopics.h"
 #include "network/Invitation.h"
+#include "network/PlayerKey.h"
+#include "network/SealedFrame.h"
 #include "network/Seat.h"
 #include "network/ServerSettings.h"
 #include "network/Session.h"
@@ -36,12 +51,22 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     Q_OBJECT
 
   public:
+    // How long this side's link to the server may be down before a running
+    // match ends.
+    static constexpr int64_t kLongestOutageMs = 5 * 60 * 1000;
+    // A lobby entry lives this long at the server and in every lobby unless
+    // its host says it again; hosts say it again at a third of it.
+    static constexpr int kLobbyEntrySeconds = 90;
+
     explicit BrokerPeer(MatchTable& table, QObject* parent = nullptr);
     ~BrokerPeer() override;
 
-    // Connects to the server; `online` or `offline` follows. An empty id
-    // draws a fresh one.
-    void Connect(const ServerSettings& settings, std::string clientId = {});
+    // The player's key, kept beside the settings; without one the peer makes
+    // a key for this run. The client id is the key's.
+    void SetKey(PlayerKey key) { key_ = std::move(key); }
+    const PublicKey& Key();
+    // Connects to the server; `online` or `offline` follows.
+    void Connect(const ServerSettings& settings);
     // Ends everything on the server: the table, the match, the connection.
     void Disconnect();
     bool Online() const;
@@ -51,7 +76,8 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
         std::string id;
         Announcement announcement;
     };
-    // The tables in the lobby, public and private, oldest first.
+    // The tables in the lobby, public and private, oldest first; entries not
+    // heard again within kLobbyEntrySeconds are gone.
     std::vector<LobbyTable> Tables() const;
 
     // Opens this player's table; its join code is JoinCode().
@@ -85,6 +111,15 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     // Clocks: the lobby's "since" (seconds since 1970) and the session's milliseconds.
     void SetClock(std::function<int64_t()> seconds) { seconds_ = std::move(seconds); }
     MqttLink& Link() { return *link_; }
+    // Messages dropped because their seal did not hold (or was not there).
+    int RefusedFrames() const { return refusedFrames_; }
+    // Greetings waiting for the host's answer.
+    int WaitingGreetings() const { return static_cast<int>(greetings_.size()); }
+    // For tests: a shorter outage limit and lobby life.
+    void SetLimits(int64_t longestOutageMs, int lobbyEntrySeconds) {
+        longestOutageMs_ = longestOutageMs;
+        lobbyEntrySeconds_ = lobbyEntrySeconds;
+    }
 
     // SeatWatcher
     bool NetworkMatchRunning() override;
@@ -114,8 +149,29 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     void Ended(const Ending& ending) override;
     void Note(const std::string& text) override { Notify(text); }
 
+    struct Greeting {
+        std::string client;
+        PublicKey key{};
+        Conversation conversation{};
+        std::string body;
+    };
+
     void OnMessage(const QString& topic, const QByteArray& payload);
+    void OnLobby(const TopicParts& parts, const QByteArray& payload);
     void OnSeat(const TopicParts& parts, const QByteArray& payload);
+    void OnWatchedSeat(const TopicParts& parts, const QByteArray& payload);
+    void OnWatchedBoard(const QByteArray& payload);
+    // A frame of the running conversation, its seal already checked.
+    void FromPeer(const OpenedFrame& opened);
+    void OnGreeting(const std::string& client, const OpenedFrame& opened);
+    void NextGreeting();
+    void TurnAwayBusy(const Greeting& greeting);
+    void Publish(const std::string& topic, const std::string& body, const Conversation& conversation,
+                 uint64_t sequence, bool withKey, bool retain = false);
+    void LinkUp();
+    void LinkDown();
+    void SweepLobby();
+    void FollowLobby();
     void Pump();
     void Tick();
     void Announce();
@@ -125,24 +181,51 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     void Notify(const std::string& text);
     void FlushNotices();
     void StartSession(SessionSetup setup, const std::string& table, const std::string& peer);
-    int64_t NowMs() const { return clock_.elapsed(); }
+    // The session's time: the clock without the time this side's link was down.
+    int64_t NowMs() const;
 
     MatchTable& table_;
     MqttLink* link_ = nullptr;
+    std::optional<PlayerKey> key_;
     std::string clientId_;
     std::map<std::string, Announcement> lobby_;
+    std::map<std::string, int64_t> lobbyHeardMs_; // when each entry was last heard here
+    std::map<std::string, int64_t> lobbyNewest_;  // the newest entry's time from each host, gone ones too
+    bool followingLobby_ = false;
+    int refusedFrames_ = 0;
+    int64_t longestOutageMs_ = kLongestOutageMs;
+    int lobbyEntrySeconds_ = kLobbyEntrySeconds;
+    int64_t downSinceMs_ = -1; // the raw clock when the link went down; -1 while up
+    int64_t downTotalMs_ = 0;
+    QTimer refresh_; // the host's lobby entry, said again
+    QTimer sweep_;   // old lobby entries go
     // Hosting.
     bool tableOpen_ = false;
     HostGate gate_{std::string()};
     Announcement own_;
     bool resume_ = false;
     std::set<std::string> watchers_;
+    TableRound round_{};
+    int64_t lastAt_ = 0;
+    std::set<std::array<uint8_t, 8>> greetingsSeen_; // this opening's greetings, each taken once
+    std::deque<Greeting> greetings_;                 // greetings waiting for their answer
     // Watching.
     std::string watchTable_;
     std::unique_ptr<Spectator> spectator_;
+    PublicKey watchHostKey_{};
+    std::optional<PublicKey> watchGuestKey_;
+    std::string watchGuest_;
+    Conversation watchConversation_{};
+    uint64_t watchBoardAt_ = 0;
+    std::map<std::string, uint64_t> watchLastSequence_;
     // The match.
     std::string tableId_; // the table the session plays at
     std::string peerId_;  // the opponent's client
+    PublicKey peerKey_{};
+    Conversation conversation_{};
+    uint64_t sent_ = 0; // the last number this side gave a frame
+    SequenceGate fromPeer_;
+    int64_t gapSinceMs_ = -1; // when later frames began to wait for a missing one
     std::unique_ptr<Session> session_;
     std::unique_ptr<Session> endedWhilePumping_; // goes when the handling is over
     std::deque<std::string> waiting_;            // bodies held until the shot is over

@@ -15,7 +15,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "network/BrokerTopics.h"
+#include "network/PlayerKey.h"
 #include "network/Protocol.h"
 #include "network/qt/BrokerPeer.h"
 #include "platform/Screen.h"
@@ -218,6 +221,18 @@ void LobbyDialog::ConnectOrDisconnect() {
         return;
     if (!WriteServerSettings(settingsFile_, s))
         Complain("无法把服务器设置存入设置文件。");
+    if (!keyLoaded_) {
+        // The player's key lives beside the settings, readable by its owner alone.
+        const LoadedKey loaded =
+            LoadOrCreateKeyFile(std::filesystem::path(settingsFile_).parent_path() / kKeyFileName);
+        if (!loaded.note.empty())
+            Complain(loaded.note);
+        if (!loaded.error.empty())
+            Complain(loaded.error);
+        if (loaded.key)
+            peer_.SetKey(*loaded.key);
+        keyLoaded_ = true;
+    }
     connecting_ = true;
     status_->setText(QStringLiteral("正在连接服务器 %1（端口 %2）……").arg(Q(s.host)).arg(s.port));
     peer_.Connect(s);

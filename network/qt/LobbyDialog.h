@@ -77,6 +77,7 @@ class LobbyDialog : public QDialog {
     QLineEdit* code_ = nullptr;
     QPushButton* joinByCode_ = nullptr;
     bool connecting_ = false;
+    bool keyLoaded_ = false;
 };
 
 // The lobby's words for a table and a game; an unknown one as it came.

@@ -3,10 +3,12 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 #include <mutex>
 #include <openssl/ssl.h>
+#include <sys/ioctl.h>
 #include <thread>
 
 #include "network/BrokerTopics.h"
@@ -24,6 +26,8 @@ constexpr int kMiscIntervalMs = 100;
 constexpr int kFirstRetryMs = 200;
 constexpr int kLongestRetryMs = 2000;
 constexpr const char* kSystemCertificates = "/etc/ssl/certs";
+// Packets read at most for one notification of the socket.
+constexpr int kMostPacketsARead = 2000;
 
 void InitLibraryOnce() {
     static const int done = [] {
@@ -118,6 +122,7 @@ void MqttLink::Open(const ServerSettings& settings, const std::string& clientId,
             }
             link->connected_ = true;
             link->everConnected_ = true;
+            link->reportedUp_ = true;
             link->retryMs_ = 0;
             for (const std::string& filter : link->filters_)
                 mosquitto_subscribe_v5(link->mosq_, nullptr, filter.c_str(), 1,
@@ -203,7 +208,11 @@ void MqttLink::Close() {
     if (pending_ || !mosq_)
         return;
     if (connected_) {
-        mosquitto_disconnect(mosq_); // a goodbye: the broker drops the will
+        // A goodbye: the broker drops the will, and the session with its queue.
+        mosquitto_property* properties = nullptr;
+        mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 0);
+        mosquitto_disconnect_v5(mosq_, MQTT_RC_NORMAL_DISCONNECTION, properties);
+        mosquitto_property_free_all(&properties);
         Service(false, true);
     }
     connected_ = false;
@@ -241,12 +250,21 @@ void MqttLink::Service(bool readable, bool writable) {
     int rc = MOSQ_ERR_SUCCESS;
     if (readable) {
         rc = mosquitto_loop_read(mosq_, 1);
-        // A TLS record may hold more than the one packet read; the socket
-        // would not say so again.
-        if (self && rc == MOSQ_ERR_SUCCESS)
-            if (auto* ssl = static_cast<SSL*>(mosquitto_ssl_get(mosq_)))
-                for (int more = 0; more < 64 && rc == MOSQ_ERR_SUCCESS && SSL_pending(ssl) > 0; ++more)
-                    rc = mosquitto_loop_read(mosq_, 1);
+        // Everything that waits is read now, not one packet a notification: a
+        // busy server's backlog would otherwise hold up the opponent's
+        // messages behind it. A TLS record may hold more than the packet read,
+        // which the socket would not say again. Bounded, so the window still
+        // gets its turn.
+        for (int more = 0; self && rc == MOSQ_ERR_SUCCESS && more < kMostPacketsARead; ++more) {
+            const int socket = mosquitto_socket(mosq_);
+            int waiting = 0;
+            auto* ssl = static_cast<SSL*>(mosquitto_ssl_get(mosq_));
+            const bool moreWaiting = (ssl && SSL_pending(ssl) > 0) ||
+                                     (socket >= 0 && ::ioctl(socket, FIONREAD, &waiting) == 0 && waiting > 0);
+            if (!moreWaiting)
+                break;
+            rc = mosquitto_loop_read(mosq_, 1);
+        }
     }
     if (!self)
         return; // a message's receiver ended the link
@@ -278,7 +296,9 @@ void MqttLink::Housekeeping() {
 
 void MqttLink::Lost() {
     Unwatch();
-    const bool wasUp = connected_;
+    // The library may have marked the connection down already.
+    const bool wasUp = reportedUp_;
+    reportedUp_ = false;
     connected_ = false;
     if (closing_ || !mosq_)
         return;
@@ -308,7 +328,8 @@ void MqttLink::Reconnect() {
     }
 }
 
-bool MqttLink::Publish(const std::string& topic, const QByteArray& payload, bool retain) {
+bool MqttLink::Publish(const std::string& topic, const QByteArray& payload, bool retain,
+                       uint32_t expirySeconds) {
     if (!mosq_ || pending_ || closing_ || topic.empty() ||
         mosquitto_pub_topic_check2(topic.data(), topic.size()) != MOSQ_ERR_SUCCESS)
         return false;
@@ -316,8 +337,12 @@ bool MqttLink::Publish(const std::string& topic, const QByteArray& payload, bool
         ++oversize_;
         return false;
     }
+    mosquitto_property* properties = nullptr;
+    if (expirySeconds > 0)
+        mosquitto_property_add_int32(&properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL, expirySeconds);
     const int rc = mosquitto_publish_v5(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                                        payload.constData(), 1, retain, nullptr);
+                                        payload.constData(), 1, retain, properties);
+    mosquitto_property_free_all(&properties);
     // At QoS 1 a message sent while the connection is down waits for the next.
     if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN)
         return false;
@@ -331,6 +356,8 @@ bool MqttLink::Publish(const std::string& topic, const QByteArray& payload, bool
 bool MqttLink::Subscribe(const std::string& filter) {
     if (mosquitto_sub_topic_check2(filter.data(), filter.size()) != MOSQ_ERR_SUCCESS)
         return false;
+    if (std::find(filters_.begin(), filters_.end(), filter) != filters_.end())
+        return true;
     filters_.push_back(filter);
     if (mosq_ && !pending_ && connected_) {
         mosquitto_subscribe_v5(mosq_, nullptr, filter.c_str(), 1,

@@ -50,13 +50,16 @@ class MqttLink final : public QObject {
     // Starts connecting; `connected` or `failed` follows. The client id must
     // pass IsClientId.
     void Open(const ServerSettings& settings, const std::string& clientId, const Will& will);
-    // Says goodbye (no will) and closes.
+    // Says goodbye (no will, and the server forgets the session) and closes.
     void Close();
 
     // QoS 1. False for a topic or payload the game would never send (an
     // oversize payload included) or when the client cannot take it; a message
     // sent while the connection is down waits for the next one.
-    bool Publish(const std::string& topic, const QByteArray& payload, bool retain = false);
+    // A message with an expiry leaves the server's queues and its retained
+    // store after that many seconds.
+    bool Publish(const std::string& topic, const QByteArray& payload, bool retain = false,
+                 uint32_t expirySeconds = 0);
     // Subscriptions are made again after every reconnect.
     bool Subscribe(const std::string& filter);
     void Unsubscribe(const std::string& filter);
@@ -99,6 +102,7 @@ class MqttLink final : public QObject {
     int retryMs_ = 0;
     bool connected_ = false;
     bool everConnected_ = false;
+    bool reportedUp_ = false; // `connected` was said and `connectionLost` not yet
     bool closing_ = false;
     int oversize_ = 0;
     bool servicing_ = false;

@@ -41,6 +41,9 @@ TEST(BrokerTopicsTest, TopicsAreTakenApartOnlyWhenEveryPartPasses) {
         {"deskpool/1/lobby/dp-host/x", std::nullopt},
         {"deskpool/1/lobby/+", std::nullopt},
         {"deskpool/1/" + std::string(300, 'a'), std::nullopt},
+        {InboxTopic("dp-guest", "dp-host"), TopicParts{K::Inbox, "dp-guest", "dp-host"}},
+        {"deskpool/1/inbox/dp-guest", std::nullopt},
+        {"deskpool/1/inbox/dp-guest/+", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseTopic(c.topic), c.parts) << c.topic;
@@ -86,7 +89,7 @@ TEST(BrokerTopicsTest, AnnouncementsFromTheServerAreRefusedWhenAnyPartIsBad) {
     const std::string refused[] = {
         "",
         good.substr(0, good.size() - 1),        // cut short
-        with("v=1", "v=2"),                     // another version
+        with("v=2", "v=3"),                     // another version
         with("host=甲", "host=七个字的名字啊"), // a name too long
         with("host=甲", "host=a\"b"),           // a quote
         with("host=甲", "host=\x01"),           // a control character
@@ -113,6 +116,44 @@ TEST(BrokerTopicsTest, AnnouncementsFromTheServerAreRefusedWhenAnyPartIsBad) {
     Announcement bad = PublicTable();
     bad.host = "电脑高级";
     EXPECT_FALSE(EncodeAnnouncement(bad)); // a computer's name is nobody's at the server
+}
+
+TEST(BrokerTopicsTest, AnEntryCountsOnlyWithTheSignatureOfTheKeyItsTopicNames) {
+    const PlayerKey host = PlayerKey::Generate();
+    const PlayerKey stranger = PlayerKey::Generate();
+    Announcement table = PublicTable();
+    table.round = {1, 2, 3, 4, 5, 6, 7, 8};
+    table.at = 1797420000123;
+    const std::string signedText = *SignAnnouncement(table, host);
+    const ReadAnnouncement read = OpenAnnouncement(host.ClientId(), signedText);
+    ASSERT_TRUE(read.announcement) << read.error;
+    EXPECT_EQ(read.announcement->key, host.Public());
+    EXPECT_EQ(read.announcement->round, table.round);
+    EXPECT_EQ(read.announcement->at, table.at);
+
+    const auto changed = [&](const std::string& from, const std::string& to) {
+        std::string text = signedText;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        std::string host;
+        std::string text;
+    };
+    const Case refused[] = {
+        {stranger.ClientId(), signedText},                      // under another player's topic
+        {host.ClientId(), changed("watchers=3", "watchers=4")}, // altered on the way
+        {host.ClientId(), changed("code=246810", "code=246811")},
+        {host.ClientId(), signedText.substr(0, signedText.rfind("sig="))}, // no signature
+        {host.ClientId(), ""},
+        // A stranger's own valid entry put under the host's topic.
+        {host.ClientId(), *SignAnnouncement(table, stranger)},
+    };
+    for (const Case& c : refused) {
+        const ReadAnnouncement r = OpenAnnouncement(c.host, c.text);
+        EXPECT_FALSE(r.announcement) << c.text;
+        EXPECT_FALSE(r.error.empty()) << c.text;
+    }
 }
 
 TEST(BrokerTopicsTest, WaitingTimeReadsFromTheHostsClockAndNeverGoesBelowNought) {

@@ -3,13 +3,17 @@
 // own match, window model and client, all in one process.
 #include <QCoreApplication>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "network/BrokerTopics.h"
 #include "network/Invitation.h"
+#include "network/PlayerKey.h"
 #include "network/Protocol.h"
+#include "network/SealedFrame.h"
 #include "network/qt/BrokerPeer.h"
 #include "network/qt/MqttLink.h"
 #include "progress/ProgressFile.h"
@@ -224,7 +228,9 @@ TEST_F(BrokerMatchTest, WrongCodesBlockTheirClientAndTheTableStaysOpen) {
     ASSERT_TRUE(guest.peer.JoinTable(table.id, table.announcement.code, "乙", &error));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !guest.notices.empty(); }, kWaitMs));
     EXPECT_NE(guest.notices[0].find("太多次"), std::string::npos) << guest.notices[0];
+    // Another player is another key, and so another client id.
     guest.peer.Disconnect();
+    guest.peer.SetKey(PlayerKey::Generate());
     GoOnline(guest);
     ASSERT_TRUE(QTest::qWaitFor([&] { return guest.peer.Tables().size() == 1; }, kWaitMs));
     ASSERT_TRUE(guest.peer.JoinTable(table.id, table.announcement.code, "乙", &error)) << error.toStdString();
@@ -259,6 +265,7 @@ TEST_F(BrokerMatchTest, ASpectatorFindsTheMatchAsItStandsSeesEveryStrokeAndEndsW
     PlayTurn({kKeyLeft}, 194);
     Machine fan;
     GoOnline(fan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fan.peer.Tables().size() == 1; }, kWaitMs));
     QString error;
     ASSERT_TRUE(fan.peer.Watch(host.peer.ClientId(), &error)) << error.toStdString();
     // The match as it stands, from the host's board.
@@ -338,6 +345,182 @@ TEST_F(BrokerMatchTest, AStrokeFromAnyoneButTheOpponentNeverReachesTheTable) {
     EXPECT_TRUE(guest.peer.NetworkMatchRunning());
     PlayTurn({kKeyLeft}, 194);
     ExpectSameTables();
+}
+
+// Anyone may connect with anyone's client id: the server then closes the real
+// player's connection and gives the newcomer its rights. What the impostor
+// says under that id counts for nothing, and the real player is back at once.
+TEST_F(BrokerMatchTest, AnImpostorOfEitherPlayersIdMovesNoBallAndErasesNoTable) {
+    Machine onlooker;
+    GoOnline(onlooker);
+    Meet();
+    PlayTurn({kKeyLeft}, 194);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onlooker.peer.Tables().size() == 1; }, kWaitMs));
+    Listener monitor(broker.Port(), std::string(kTopicRoot) + "/#");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.link.Connected(); }, kWaitMs));
+
+    Machine& shooter = AtTable();
+    const std::string table = host.peer.ClientId();
+    const PlayerKey impostorKey = PlayerKey::Generate();
+    const auto strokeBody = [&](Machine& m) {
+        Stroke stroke{m.session()->Generation(), m.session()->Shot(), 45, 194, 45, 3, 360};
+        return EncodeFrame(stroke)->substr(kFrameHeaderBytes);
+    };
+    struct Attempt {
+        std::string what;
+        Machine* victim;
+        std::string topic;
+        std::string payload;
+        bool retain;
+    };
+    SealedFrame sealed;
+    sealed.sequence = 1000; // far ahead of anything the players have sent
+    sealed.body = strokeBody(shooter);
+    Announcement fake;
+    fake.host = "假";
+    fake.code = "123456";
+    fake.round = {9};
+    fake.at = 1;
+    const std::vector<Attempt> attempts = {
+        {"a bare stroke in the player's seat", &shooter, SeatTopic(table, shooter.peer.ClientId()),
+         strokeBody(shooter), false},
+        {"a stroke sealed by the impostor's own key", &shooter, SeatTopic(table, shooter.peer.ClientId()),
+         SealFrame(impostorKey, SeatTopic(table, shooter.peer.ClientId()), sealed), false},
+        {"an empty entry over the host's table", &host, LobbyTopic(table), std::string(), true},
+        {"an entry of the impostor's own under the host's id", &host, LobbyTopic(table),
+         *SignAnnouncement(fake, impostorKey), true},
+    };
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.what);
+        const int refusedBefore = host.peer.RefusedFrames() + guest.peer.RefusedFrames();
+        MqttLink impostor;
+        QObject::connect(&impostor, &MqttLink::connected,
+                         [&] { impostor.Publish(a.topic, QByteArray::fromStdString(a.payload), a.retain); });
+        impostor.Open(Server(), a.victim->peer.ClientId(), {});
+        // The server let it through under the stolen id.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.Heard(a.topic, a.payload); }, kWaitMs));
+        impostor.Close();
+        // The real player is back, and the table is in every lobby again.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return a.victim->peer.Online(); }, kWaitMs));
+        if (!a.payload.empty() && a.topic != LobbyTopic(table)) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return host.peer.RefusedFrames() + guest.peer.RefusedFrames() > refusedBefore; },
+                kWaitMs));
+        }
+        EXPECT_EQ(host.strokesPlayed + guest.strokesPlayed, 1);
+        ASSERT_EQ(onlooker.peer.Tables().size(), 1u);
+        EXPECT_EQ(onlooker.peer.Tables()[0].announcement.host, "甲");
+    }
+    Machine newcomer;
+    GoOnline(newcomer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newcomer.peer.Tables().size() == 1; }, kWaitMs));
+    EXPECT_EQ(newcomer.peer.Tables()[0].announcement.host, "甲");
+    EXPECT_EQ(newcomer.peer.Tables()[0].announcement.key, host.peer.Key());
+
+    // Nobody was told anything, and the match goes on.
+    EXPECT_TRUE(host.notices.empty());
+    EXPECT_TRUE(guest.notices.empty());
+    PlayTurn({kKeyUp}, 120);
+    ExpectSameTables();
+}
+
+// A stranger giving wrong codes as fast as the host refuses them: each
+// refusal reaches the stranger alone, and the real guest's greeting waits its
+// turn instead of being dropped.
+TEST_F(BrokerMatchTest, AStrangerRefusedAgainAndAgainDoesNotKeepTheRealGuestOut) {
+    Machine stranger;
+    GoOnline(host);
+    GoOnline(guest);
+    GoOnline(stranger);
+    const BrokerPeer::LobbyTable table = OpenAndFind(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.peer.Tables().size() == 1; }, kWaitMs));
+    const std::string wrong = table.announcement.code == "000000" ? "000001" : "000000";
+    const auto strangerTries = [&] {
+        if (!stranger.session() || stranger.session()->Ended())
+            stranger.peer.JoinTable(table.id, wrong, "丙", nullptr);
+    };
+    // The stranger's first try is answered at once; its second waits for the host's pace.
+    strangerTries();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            strangerTries();
+            return stranger.notices.size() >= 1 && stranger.session() && !stranger.session()->Ended();
+        },
+        kWaitMs));
+    QString error;
+    ASSERT_TRUE(guest.peer.JoinTable(table.id, table.announcement.code, "乙", &error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            strangerTries();
+            return host.Agreed() && guest.Agreed();
+        },
+        kWaitMs));
+    EXPECT_EQ(guest.match.PlayerBName, "乙");
+    EXPECT_TRUE(guest.notices.empty()) << guest.notices[0];
+    ASSERT_FALSE(stranger.notices.empty());
+    EXPECT_NE(stranger.notices[0].find("加入码不对"), std::string::npos) << stranger.notices[0];
+    // Once the table is taken, the stranger hears that it is.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            strangerTries();
+            return stranger.notices.back().find("已经有对手") != std::string::npos;
+        },
+        kWaitMs));
+    PlayTurn({kKeyLeft}, 194);
+    ExpectSameTables();
+}
+
+// The server away for longer than the opponent's silence limit: both sides
+// wait and say why, and the match goes on afterwards; away too long, the
+// match ends with that reason.
+TEST_F(BrokerMatchTest, AServerAwayLongerThanTheSilenceLimitDoesNotEndTheMatch) {
+    Meet();
+    PlayTurn({kKeyLeft}, 194);
+    broker.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.peer.Online() && !guest.peer.Online(); }, kWaitMs));
+    EXPECT_EQ(host.window.BottomBar[4], "网络：与服务器的连接中断，正在重连…");
+    // The outage itself: longer than the opponent's silence limit.
+    QTest::qWait(static_cast<int>(kSilenceLimitMs + 1500));
+    ASSERT_TRUE(broker.Restart());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Online() && guest.peer.Online(); }, kWaitMs));
+    ASSERT_TRUE(host.notices.empty()) << host.notices[0];
+    ASSERT_TRUE(guest.notices.empty()) << guest.notices[0];
+    PlayTurn({kKeyUp}, 90);
+    ExpectSameTables();
+    EXPECT_EQ(host.session()->Resyncs(), 0);
+
+    // Away longer than the limit (made short here), the match ends and says why.
+    host.peer.SetLimits(2000, BrokerPeer::kLobbyEntrySeconds);
+    guest.peer.SetLimits(2000, BrokerPeer::kLobbyEntrySeconds);
+    broker.Stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.notices.empty() && !guest.notices.empty(); }, kWaitMs));
+    EXPECT_NE(host.notices[0].find("与服务器的连接中断了2秒以上"), std::string::npos) << host.notices[0];
+    EXPECT_TRUE(host.match.GameActive);
+}
+
+// Twenty clients pour thousands of lobby entries onto the server during a
+// match: the players, who do not follow the lobby while they play, go on.
+TEST_F(BrokerMatchTest, AStormOfLobbyEntriesDuringAMatchDoesNotEndIt) {
+    Meet();
+    PlayTurn({kKeyLeft}, 194);
+    std::vector<std::unique_ptr<MqttLink>> storm;
+    for (int i = 0; i < 20; ++i) {
+        storm.push_back(std::make_unique<MqttLink>());
+        storm.back()->Open(Server(), NewClientId(), {});
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(storm.begin(), storm.end(), [](const auto& l) { return l->Connected(); }); },
+        kWaitMs));
+    const QByteArray junk(400, 'x');
+    for (int round = 0; round < 300; ++round)
+        for (auto& link : storm)
+            link->Publish(LobbyTopic(link->ClientId()), junk, true);
+    PlayTurn({kKeyUp}, 150);
+    PlayTurn({kKeyDown}, 60);
+    ExpectSameTables();
+    EXPECT_TRUE(host.notices.empty());
+    EXPECT_TRUE(guest.notices.empty());
+    EXPECT_TRUE(host.peer.NetworkMatchRunning());
 }
 
 TEST_F(BrokerMatchTest, AnOversizeMessageIsRefusedByTheClientItself) {
