@@ -132,13 +132,23 @@ for shot in $(seq "$shots"); do
     await 60 aim_shown
     [ "$(same idle-$other.png aimed-$other.png)" != 0 ] || fail "shot $shot: the watching window did not show the aim"
     [ "$(same aimed-host.png aimed-guest.png)" = 0 ] || fail "shot $shot: the two route lines differ"
-    # Strength: Enter held while the server repeats it, then the stroke.
-    xdotool keydown Return
-    sleep 1.$((shot % 2 * 5))
-    xdotool keyup Return
+    # The stroke with the mouse, at an exact strength whatever the pace of
+    # the machine: the pointer aims 150 pixels from the cue ball toward the
+    # middle of the table (along it when the cue ball is near the middle), is
+    # pressed there, pulled back and let go.
+    [ "$side" = host ] && table_x=12 || table_x=832
+    table_y=49
+    read -r cue_x cue_y < <(cue_ball_at aimed.png) || fail "shot $shot: no cue ball on the $side's table"
+    read -r aim_x aim_y < <(awk -v x="$cue_x" -v y="$cue_y" 'BEGIN {
+        dx = 386 - x; dy = 207 - y; l = sqrt(dx * dx + dy * dy)
+        if (l < 60) { dx = x < 386 ? 1 : -1; dy = 0; l = 1 }
+        print int(x + 150 * dx / l), int(y + 150 * dy / l) }')
+    echo "network: shot $shot: cue ball at $cue_x,$cue_y, aimed at $aim_x,$aim_y"
+    aim_at "$aim_x" "$aim_y"
+    pull_back "$aim_x" "$aim_y" $((60 + 40 * (shot % 2))) "$cue_x" "$cue_y"
     await_still || fail "shot $shot: the meter did not come to rest"
     cp still.png held.png
-    xdotool key Return
+    xdotool mouseup 1
     await_change held.png || fail "shot $shot: the stroke was not taken"
     settle
     differ=$(same now-host.png now-guest.png)

@@ -142,6 +142,23 @@ await_change() {
     return 1
 }
 
+# cue_ball_at <screenshot>
+#   the white cue ball's centre in table pixels ("x y") of the table at
+#   $table_x,$table_y, from the pieces of the cloth that are white or light
+#   grey: the route line (a pixel wide) goes in an opening by a small disc,
+#   and the shine on an object ball is a much smaller piece than the cue
+#   ball's white. The ball is lit from the upper left and shaded toward its
+#   lower right, so its white part begins at the upper left edges of the
+#   ball's square (give or take its turning red mark). Nothing when there is
+#   no such piece.
+cue_ball_at() {
+    convert "$1" -crop "700x345+$((table_x + 36))+$((table_y + 35))" +repage \
+        -fuzz 40% -fill black +opaque white -colorspace gray -threshold 1% -morphology Open Disk:1 \
+        -define connected-components:verbose=true -connected-components 8 null: |
+        awk '$5 ~ /255/ && split($2, g, /[x+]/) == 4 && g[1] >= 12 && g[1] <= 27 && g[2] >= 12 && g[2] <= 27 &&
+             $4 >= 120 && $4 > best { best = $4; at = (36 + g[3] + 13) " " (35 + g[4] + 13) }
+             END { if (best) print at; else exit 1 }'
+}
 # aim_at <x> <y>
 #   the pointer on table x,y turns the aim toward it; waits until the table
 #   is at rest (the screen in still.png).
