@@ -32,7 +32,7 @@ ShotResult Searcher::Simulate(TableState& table, double angle, int power, CueTip
         result = SimulateShotOn(kind_, table, angle, SpeedOfPower(power), CueTip{});
         work = static_cast<long>(result.steps) * stepCost_ / kPlainStepCost;
     }
-    budget_.Spend(work);
+    spending_->Spend(work);
     steps_ += work;
     ++tried_;
     return result;
@@ -142,7 +142,7 @@ void Searcher::Keep(const Candidate& c) {
         *worst = c;
 }
 
-// Stage 5: the best few again with a little error in aim and strength: a
+// Stage 6: the best few again with a little error in aim and strength: a
 // shot that still pots when it is not struck perfectly is worth more.
 void Searcher::Refine() {
     if (settings_.robustTop <= 0 || best_.empty())

@@ -18,10 +18,10 @@ LevelSettings ClassicSettingsOf(Level level) {
     case Level::Intermediate:
         return {3, 8, {1.15, 1.7}, 4, true, false, 1, 200'000, 0.25, 0.07, false};
     case Level::Advanced:
-        return {6, 16, {0.95, 1.2, 1.6, 2.3}, 10, true, true, 2, 400'000, 0.09, 0.001, true};
+        return {6, 16, {0.95, 1.2, 1.6, 2.3}, 10, true, true, 2, 400'000, 0.09, 0.001, true, 0, true};
     case Level::Master:
     default:
-        return {6, 16, {0.95, 1.2, 1.6, 2.3}, 10, true, true, 2, 400'000, 0, 0, false};
+        return {6, 16, {0.95, 1.2, 1.6, 2.3}, 10, true, true, 2, 400'000, 0, 0, false, 0, true};
     }
 }
 

@@ -33,6 +33,9 @@ struct LevelSettings {
     // grid (up and down; side, which also pushes the cue ball off its line,
     // half as much).
     double tipError = 0;
+    // When no pot turns up on the ghost-ball lines or off one cushion, every
+    // direction of the circle before a safety (see Searcher::TrySweep).
+    bool sweep = false;
 };
 
 LevelSettings SettingsOf(Level level, TableKind table);

@@ -1,7 +1,8 @@
 // The strokes the search considers, stage by stage: pots on the ghost-ball
 // lines and around them, the break on the real table, pots off one cushion,
-// hits on every ball the cue ball may meet first (safeties, and push-outs),
-// and kicks at a ball it cannot reach straight.
+// the sweep of every direction, hits on every ball the cue ball may meet
+// first (safeties, and push-outs), and kicks at a ball it cannot reach
+// straight.
 #include <algorithm>
 
 #include "computer/Searcher.h"
@@ -11,7 +12,7 @@ namespace pool::computer::search {
 Searcher::Searcher(const SearchInput& input, const LevelSettings& settings, Level level, Budget& budget,
                    bool pushOut)
     : input_(input), start_(input.table), aim_(input.aimAngle), settings_(settings), budget_(budget),
-      stepCost_(StepCost(input.table)), kind_(input.tableKind), turn_(input.turn),
+      spending_(&budget_), stepCost_(StepCost(input.table)), kind_(input.tableKind), turn_(input.turn),
       rules_(RulesOf(input.turn.game)), tips_(TipsOf(input.tableKind, level)), pushOut_(pushOut) {
     if (pushOut_)
         turn_.rules.Push = PushOut::Declared;
@@ -27,6 +28,8 @@ Candidate Searcher::Best() {
         TryDirectPots();
         if (!FoundCleanPot())
             TryCushionFirstPots();
+        if (!FoundCleanPot())
+            TrySweep();
         if (!FoundCleanPot())
             TryFullHits();
         Refine();
@@ -227,7 +230,36 @@ void Searcher::TryCushionFirstPots() {
     }
 }
 
-// Stage 4: hits on every ball the cue ball may meet first, soft to hard:
+// Stage 4: every direction of the circle. A cue ball or an object ball
+// frozen to a cushion leaves it slowed and turned, so a pot may lie where no
+// line of geometry points. The circle goes from the stroke's direction on the
+// table, anticlockwise as the keys turn, in passes from coarse to fine: every
+// fifth fine step of the keys (a degree apart) first, then the steps between
+// them; each pass at a few strengths, the middle one first. The sweep stops
+// after a pass that found a clean pot, or when its allowance runs out; the
+// budget of the stages after it stays as it was.
+void Searcher::TrySweep() {
+    if (!settings_.sweep)
+        return;
+    constexpr int kFineSteps = 1800; // the circle, in fine steps of 0.2 degree
+    constexpr int kPassOffsets[] = {0, 2, 4, 1, 3};
+    constexpr int kPowers[] = {kMaxPower * 3 / 5 / 2 * 2, kMaxPower / 3 / 2 * 2, kMaxPower * 17 / 20 / 2 * 2};
+    // A stroke found only this way is as hard for the hand as a long, thin pot.
+    const double difficulty = Difficulty(600, 0.5);
+    const double from = StrokeAngleOf(aim_);
+    Budget allowance = budget_.Beside(kSweepShare);
+    spending_ = &allowance;
+    for (int offset : kPassOffsets) {
+        for (int power : kPowers)
+            for (int step = offset; step < kFineSteps && allowance.Allows(1.0); step += 5)
+                Keep(Evaluate(PlanToward(aim_, from + 0.2 * step), power, difficulty, CueTip{}));
+        if (FoundCleanPot() || !allowance.Allows(1.0))
+            break;
+    }
+    spending_ = &budget_;
+}
+
+// Stage 5: hits on every ball the cue ball may meet first, soft to hard:
 // safeties, and the break. In the points game full hits; in eight-ball
 // and nine-ball thinner ones too, at strengths that carry a ball to a
 // cushion, since a safety must.

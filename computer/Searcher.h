@@ -6,13 +6,15 @@
 //   2. the best of them again with a spread of aims (and, on the real table,
 //      of tips),
 //   3. pots off one cushion, when no direct stroke potted,
-//   4. hits on every ball the rules allow first, soft to hard: safeties, and
+//   4. every direction of the circle, finely, at a few strengths, when still
+//      nothing potted (on an allowance of its own, beside the budget),
+//   5. hits on every ball the rules allow first, soft to hard: safeties, and
 //      the break, when nothing potted (or, in eight-ball and nine-ball, when
 //      the pot found is one a miss of the hand would spoil),
-//   5. the best few again with small errors, to prefer strokes that forgive.
+//   6. the best few again with small errors, to prefer strokes that forgive.
 // Every stroke tried goes through Evaluate: one shot of the table's physics on
 // a copy, and what the game's rules make of it. A push-out search tries only
-// stage 4, with no rule on the first ball.
+// stage 5, with no rule on the first ball.
 //
 // The strokes it considers are in SearchStrokes.cpp, how it judges one in
 // SearchJudging.cpp.
@@ -58,6 +60,8 @@ class Searcher {
   private:
     static constexpr double kDirectShare = 0.45, kWidenShare = 0.65, kCushionShare = 0.8, kFullHitShare = 0.9,
                             kRefineShare = 1.0;
+    // The sweep's allowance, as a share of the budget, beside it.
+    static constexpr double kSweepShare = 0.5;
 
     // How a stroke is judged (SearchJudging.cpp).
     double Value(const Candidate& c) const;
@@ -82,6 +86,7 @@ class Searcher {
     static double DifficultyOf(const PotLine& line);
     void TryBreak();
     void TryCushionFirstPots();
+    void TrySweep();
     void TryFullHits();
     void KickAt(Point cue, Point b);
 
@@ -90,6 +95,7 @@ class Searcher {
     double aim_;
     LevelSettings settings_;
     Budget& budget_;
+    Budget* spending_; // what the strokes tried are charged to: the budget, or the sweep's allowance
     std::vector<Candidate> best_;
     int tried_ = 0;
     long steps_ = 0;
