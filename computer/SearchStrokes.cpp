@@ -156,20 +156,23 @@ double Searcher::DifficultyOf(const PotLine& line) {
     return Difficulty(line.cueDistance + line.ballDistance, line.cosCut);
 }
 
-// On the real table a stroke into a rack costs many events (balls pushing
-// balls), so a search there might spend its budget on soft strokes into
-// the pack before it reaches the break: the hard full hits on the nearest
-// balls of a rack go first.
-void Searcher::TryBreak() {
-    if (kind_ != TableKind::Real)
-        return;
+// A rack still stands: a dozen pairs of object balls or more touch.
+bool Searcher::RackOnTable() const {
     int touching = 0;
     for (int a = 1; a < kBallCount; ++a)
         for (int b = a + 1; b < kBallCount; ++b)
             if (OnTable(start_, a) && OnTable(start_, b) &&
                 Distance({start_.x[a], start_.y[a]}, {start_.x[b], start_.y[b]}) < kDiameter + 1)
                 ++touching;
-    if (touching < 12)
+    return touching >= 12;
+}
+
+// On the real table a stroke into a rack costs many events (balls pushing
+// balls), so a search there might spend its budget on soft strokes into
+// the pack before it reaches the break: the hard full hits on the nearest
+// balls of a rack go first.
+void Searcher::TryBreak() {
+    if (kind_ != TableKind::Real || !RackOnTable())
         return;
     const Point cue{start_.x[0], start_.y[0]};
     std::vector<std::pair<double, int>> nearest;
@@ -237,9 +240,10 @@ void Searcher::TryCushionFirstPots() {
 // fifth fine step of the keys (a degree apart) first, then the steps between
 // them; each pass at a few strengths, the middle one first. The sweep stops
 // after a pass that found a clean pot, or when its allowance runs out; the
-// budget of the stages after it stays as it was.
+// budget of the stages after it stays as it was. Not on the break: a stroke
+// into a rack pots by chance, not where a direction was missed.
 void Searcher::TrySweep() {
-    if (!settings_.sweep)
+    if (!settings_.sweep || RackOnTable())
         return;
     constexpr int kFineSteps = 1800; // the circle, in fine steps of 0.2 degree
     constexpr int kPassOffsets[] = {0, 2, 4, 1, 3};

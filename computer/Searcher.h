@@ -84,6 +84,7 @@ class Searcher {
     void TryDirectPots();
     std::vector<CueTip> SideTips() const;
     static double DifficultyOf(const PotLine& line);
+    bool RackOnTable() const;
     void TryBreak();
     void TryCushionFirstPots();
     void TrySweep();
