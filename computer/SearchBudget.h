@@ -49,11 +49,11 @@ class Budget {
     }
     // An allowance beside this budget, of `share` of its steps, for a stage
     // that runs only when the others found nothing (the sweep of every
-    // direction): what it spends is not taken from the stages after it. On
-    // the same clock, its processor time ends `share` of this budget's time
-    // after this budget's own.
+    // direction): what it spends is not taken from the stages after it. It
+    // keeps this budget's clock and limit of processor time: no decision
+    // goes past that limit for it.
     Budget Beside(double share) const {
-        Budget beside(static_cast<long>(share * static_cast<double>(steps_)), (1 + share) * cpuMs_, cancel_);
+        Budget beside(static_cast<long>(share * static_cast<double>(steps_)), cpuMs_, cancel_);
         beside.startMs_ = startMs_;
         return beside;
     }
