@@ -4,7 +4,8 @@
 // Each reports the largest decision's processor time of its thread
 // (max_cpu_ms), which the search's budget keeps under 600 ms. The same
 // tables again on the real table, and under nine-ball's and eight-ball's
-// rules (a fresh rack of the game, and scattered tables).
+// rules (a fresh rack of the game, and scattered tables), and balls frozen to
+// the cushions by a corner.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -149,6 +150,26 @@ void BM_DecideEightBall(benchmark::State& state) {
     DecideOn(state, GameTables(GameKind::EightBall, state.range(1) != 0));
 }
 BENCHMARK(BM_DecideEightBall)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The cue ball frozen to a cushion by the top-left pocket and the one object
+// ball frozen to the other: pots lie off the lines geometry draws, and 高级
+// and 大师 sweep the whole circle for them. On the table `real` names.
+void BM_DecideFrozenToCushions(benchmark::State& state) {
+    std::vector<SearchInput> tables;
+    constexpr double kCorners[][4] = {{36, 96, 72, 36}, {36, 160, 80, 36}, {96, 36, 36, 72}};
+    for (const auto& at : kCorners) {
+        SearchInput input{RackedTable(), 1.0, false};
+        for (int i = 2; i < kBallCount; ++i)
+            input.table.x[i] = input.table.y[i] = 10000;
+        input.table.x[0] = at[0];
+        input.table.y[0] = at[1];
+        input.table.x[1] = at[2];
+        input.table.y[1] = at[3];
+        tables.push_back(input);
+    }
+    DecideOn(state, state.range(1) != 0 ? OnTheRealTable(tables) : tables);
+}
+BENCHMARK(BM_DecideFrozenToCushions)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pool::computer

@@ -165,6 +165,32 @@ TEST(ComputerRealTable, DrawsTheCueBallBackWhenTheNextBallLiesBehindIt) {
     EXPECT_GT(after.y[0], input.table.y[0]);
 }
 
+TEST(ComputerRealTable, PotsWithTheCueBallAndTheBallFrozenToCushionsByACorner) {
+    // The cue ball frozen to one cushion by the top-left pocket, the only
+    // object ball frozen to the other. Strokes that pot it exist, but not
+    // where the ghost-ball lines or the lines off one cushion point: balls
+    // frozen to a cushion leave it slowed and turned, and many strokes near
+    // those lines run long. 大师 finds a pot all the same, and expects it.
+    const struct {
+        const char* name;
+        std::pair<double, double> cue, ball;
+    } cases[] = {
+        {"cue ball on the left cushion, ball on the top one", {36, 96}, {72, 36}},
+        {"further from the corner", {36, 160}, {80, 36}},
+        {"cue ball on the top cushion, ball on the left one", {96, 36}, {36, 72}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SearchInput input = Table(GameKind::Points, TableKind::Real, c.cue, {{1, c.ball}});
+        const Decision d = Decide(input, Level::Master, 1);
+        EXPECT_EQ(d.expectedPots, 1);
+        EXPECT_FALSE(d.expectedFoul);
+        const ShotOutcome o = Judged(input, d);
+        EXPECT_TRUE(HasBall(o.legalPots, 1));
+        EXPECT_EQ(o.foul, Foul::None);
+    }
+}
+
 TEST(SelfPlay, NineBallByTheRulesCountsEveryFoulAndTheThirdLosesTheRack) {
     // A player who never touches a ball fouls every stroke; 大师 wins each
     // rack, by the 9 or by the third foul in a row.
