@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "table/Physics.h"
+
 namespace pool::real {
 
 // Scale and clock.
@@ -52,7 +54,25 @@ inline double Length(Vec3 a) {
     return std::sqrt(Dot(a, a));
 }
 
+// The outward normal of a cushion (from the table into the cushion).
+inline Vec3 OutwardNormal(Cushion cushion) {
+    switch (cushion) {
+    case Cushion::Top:
+        return {0, -1, 0};
+    case Cushion::Bottom:
+        return {0, 1, 0};
+    case Cushion::Left:
+        return {-1, 0, 0};
+    case Cushion::Right:
+        return {1, 0, 0};
+    }
+    return {};
+}
+
 enum class Motion : uint8_t { Rest, Sliding, Rolling, Pocketed };
+
+// No cushion holds the ball.
+inline constexpr int8_t kNoRail = -1;
 
 // One ball's motion from time t0 until tEnd (the end of its sliding or its
 // stop): x = x0 + v0 t + a t^2 / 2 with constant a.
@@ -62,6 +82,16 @@ struct Ball {
     double x = 0, y = 0;
     double vx = 0, vy = 0;
     double ax = 0, ay = 0;
+    // The cloth's pull on a sliding ball: its friction against the slip. It
+    // turns the ball; it is the ball's acceleration too, unless a cushion
+    // takes the part of it that presses the ball into the cushion.
+    double fx = 0, fy = 0;
+    // The cushion (a Cushion's number) the ball lies against and is pressed
+    // into while it slides along it, or kNoRail.
+    int8_t rail = kNoRail;
+    // The piece ends with the ball rolling (else: pressed into a cushion, it
+    // has stopped slipping along it but still slips into it).
+    bool rollsAtEnd = true;
     Vec3 w;          // angular velocity at t0, radians per frame
     double tEnd = 0; // end of this piece of motion (only while moving)
     double path = 0; // distance covered before t0, for the rolling picture

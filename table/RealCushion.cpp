@@ -21,6 +21,12 @@ constexpr double kCushionFriction = 0.25;
 // The rebound keeps 0.75 of the speed into the cushion (Alciatore, typical
 // values: cushion coefficient of restitution 0.6-0.9).
 constexpr double kCushionRestitution = 0.75;
+// Below this speed into the cushion (pixels per frame, about 4 mm/s) the ball
+// does not bounce: it stays against the cushion, which takes the push of its
+// spin until the ball leaves or stops slipping. A ball whose spin draws it back
+// into the cushion would otherwise bounce in ever shorter hops, as a ball
+// dropped on the floor does.
+constexpr double kCushionRestSpeed = 0.01;
 
 } // namespace
 
@@ -47,8 +53,18 @@ void ResolveCushion(Ball& b, Event& event) {
     }
     Vec3 v{b.vx, b.vy, 0};
     const double into = Dot(v, n);
-    event.speedA = std::fabs(into);
-    if (into > 0) {
+    event.speedA = into > 0 ? into : 0;
+    if (!(into > kCushionRestSpeed)) {
+        // It stays against the cushion, with nothing of its speed into it.
+        if (n.x != 0)
+            b.vx = 0;
+        else
+            b.vy = 0;
+        b.rail = static_cast<int8_t>(event.cushion);
+        return;
+    }
+    b.rail = kNoRail;
+    {
         // The normal impulse runs through the centre from the nose's
         // contact point; the cloth takes its downward part.
         v = Sub(v, Scale(n, (1 + kCushionRestitution) * into));

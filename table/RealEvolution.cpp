@@ -42,8 +42,8 @@ BallNow StateAt(const Ball& b, double now) {
         if (b.motion == Motion::Sliding) {
             // The cloth's friction turns the ball about the horizontal axis
             // across its slip: dw/dt = r x F / I with r = R z.
-            n.w.x = b.w.x - 2.5 * b.ay / kBallRadius * t;
-            n.w.y = b.w.y + 2.5 * b.ax / kBallRadius * t;
+            n.w.x = b.w.x - 2.5 * b.fy / kBallRadius * t;
+            n.w.y = b.w.y + 2.5 * b.fx / kBallRadius * t;
         } else {
             n.w.x = n.vy / kBallRadius;
             n.w.y = -n.vx / kBallRadius;
@@ -73,14 +73,46 @@ void Classify(Ball& b) {
     const double uy = b.vy - kBallRadius * b.w.x;
     const double slip = std::sqrt(ux * ux + uy * uy);
     const double speed = std::sqrt(b.vx * b.vx + b.vy * b.vy);
+    b.rollsAtEnd = true;
     if (slip > kStill) {
         b.motion = Motion::Sliding;
         const double deceleration = kSlidingFriction * kGravity;
-        b.ax = -deceleration * ux / slip;
-        b.ay = -deceleration * uy / slip;
+        b.fx = -deceleration * ux / slip;
+        b.fy = -deceleration * uy / slip;
+        b.ax = b.fx;
+        b.ay = b.fy;
         // The slip shrinks at 7/2 of the deceleration.
         b.tEnd = b.t0 + slip / (3.5 * deceleration);
-    } else if (speed > kStill) {
+        if (b.rail == kNoRail)
+            return;
+        // Lying against a cushion: if the cloth presses the ball into it (and
+        // the ball is not leaving it), the cushion takes that part of the pull
+        // and the ball slides along the cushion. The pull still turns the ball
+        // in full, so the slip along the cushion still shrinks at 7/2 of the
+        // pull's part along it and ends at the same time, while the slip into
+        // the cushion shrinks at 5/2 of its part and lasts longer; the piece
+        // ends when the slip along the cushion does, and a second piece, with
+        // the ball sliding along at a steady speed, when the slip into it ends.
+        const Vec3 n = OutwardNormal(static_cast<Cushion>(b.rail));
+        const double press = b.fx * n.x + b.fy * n.y;
+        const double into = b.vx * n.x + b.vy * n.y;
+        if (!(press > 0) || into != 0) {
+            b.rail = kNoRail;
+            return;
+        }
+        b.ax = b.fx - press * n.x;
+        b.ay = b.fy - press * n.y;
+        const double slipInto = ux * n.x + uy * n.y;
+        const double alongX = ux - slipInto * n.x, alongY = uy - slipInto * n.y;
+        if (std::sqrt(alongX * alongX + alongY * alongY) > kStill) {
+            b.rollsAtEnd = false;
+        } else {
+            b.tEnd = b.t0 + slip / (2.5 * deceleration);
+        }
+        return;
+    }
+    b.rail = kNoRail;
+    if (speed > kStill) {
         b.motion = Motion::Rolling;
         b.w.x = b.vy / kBallRadius;
         b.w.y = -b.vx / kBallRadius;
@@ -97,13 +129,22 @@ void Classify(Ball& b) {
 }
 
 void MakeRolling(Ball& b) {
-    b.w.x = b.vy / kBallRadius;
-    b.w.y = -b.vx / kBallRadius;
+    if (b.rollsAtEnd) {
+        b.w.x = b.vy / kBallRadius;
+        b.w.y = -b.vx / kBallRadius;
+    } else if (b.rail == static_cast<int8_t>(Cushion::Top) ||
+               b.rail == static_cast<int8_t>(Cushion::Bottom)) {
+        // Along the cushion no slip is left; into it some still is.
+        b.w.y = -b.vx / kBallRadius;
+    } else {
+        b.w.x = b.vy / kBallRadius;
+    }
     Classify(b);
 }
 
 void MakeStill(Ball& b) {
     b.motion = Motion::Rest;
+    b.rail = kNoRail;
     b.vx = b.vy = b.ax = b.ay = 0;
     b.w.x = b.w.y = 0;
 }

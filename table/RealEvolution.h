@@ -16,7 +16,8 @@ void Rebase(Ball& b, double now);
 // piece's start: sliding while its contact point slips on the cloth, rolling
 // otherwise, at rest once it has no speed.
 void Classify(Ball& b);
-// Ends a sliding piece exactly: the contact point no longer slips.
+// Ends a sliding piece exactly: the contact point no longer slips (or, for a
+// ball pressed into a cushion, no longer slips along it).
 void MakeRolling(Ball& b);
 // Puts the ball at rest where it is (its spin about the vertical axis decays
 // on as before).

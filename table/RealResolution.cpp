@@ -90,6 +90,7 @@ Meeting ResolveCollision(Ball& a, Ball& c, Event& event) {
 
 void ResolvePocket(Ball& b) {
     b.motion = Motion::Pocketed;
+    b.rail = kNoRail;
     b.vx = b.vy = b.ax = b.ay = 0;
     b.w = {};
 }

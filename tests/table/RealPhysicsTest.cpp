@@ -234,6 +234,51 @@ TEST(RealPhysics, RunningSideWidensACushionReboundAndReverseNarrowsIt) {
     }
 }
 
+// A ball whose spin draws it into a cushion stays against the cushion and
+// slides along it (the cushion taking the push) until it rolls, leaves or
+// stops: no hops in ever shorter gaps, and the shot ends with every ball at
+// rest in few events.
+TEST(RealPhysics, ABallDrawnIntoACushionByItsSpinSlidesAlongItAndTheShotEnds) {
+    struct Case {
+        const char* what;
+        Ball ball;
+        double railY; // where the ball ends up lying against the top cushion, or NAN
+    } cases[] = {
+        // On the top cushion's line, moving along it, its slip pulling it in.
+        {"along the cushion, spin into it", At(300, kTop, -0.3, 0, {-2.0 / kBallRadius, 0, 0}), kTop},
+        {"along the cushion, spin and side", At(150, kTop, 0.3, 0, {-3.0 / kBallRadius, 0, 0.2}), kTop},
+        // At rest on the line, spinning into the cushion.
+        {"still, spinning into it", At(300, kTop, 0, 0, {-1.0 / kBallRadius, 0.5 / kBallRadius, 0}), kTop},
+        // Square into the cushion with heavy follow: the follow brings it back
+        // to the cushion after each bounce.
+        {"square in with heavy follow", At(300, 100, 0, -3, {-9.0 / kBallRadius, 0, 0}), NAN},
+        {"slow and square with follow", At(300, kTop + 2, 0, -0.2, {-1.0 / kBallRadius, 0, 0}), NAN},
+        // At an angle with follow: it leaves along the cushion.
+        {"at an angle with follow", At(200, 150, 2, -2, {-6.0 / kBallRadius, -2.0 / kBallRadius, 0}), NAN},
+        // The side cushions too.
+        {"left cushion, spin into it", At(kLeft, 150, 0, 0.8, {0, 1.5 / kBallRadius, 0}), NAN},
+    };
+    for (const Case& c : cases) {
+        auto balls = EmptyTable();
+        balls[0] = c.ball;
+        RealShot shot;
+        shot.Start(balls);
+        shot.RunToEnd();
+        EXPECT_LT(shot.EventCount(), 100) << c.what;
+        EXPECT_FALSE(shot.Moving()) << c.what;
+        const BallNow n = shot.At(0);
+        EXPECT_EQ(shot.Piece(0).motion, Motion::Rest) << c.what;
+        EXPECT_GE(n.x, kLeft) << c.what;
+        EXPECT_LE(n.x, kRight) << c.what;
+        EXPECT_GE(n.y, kTop) << c.what;
+        EXPECT_LE(n.y, kBottom) << c.what;
+        if (!std::isnan(c.railY)) {
+            EXPECT_EQ(n.y, c.railY) << c.what;
+        }
+        std::printf("[figure] %s: %d events, at rest at (%.1f, %.1f)\n", c.what, shot.EventCount(), n.x, n.y);
+    }
+}
+
 TEST(RealPhysics, CutThrowsTheObjectBallMoreSlowThanFast) {
     for (double cut : {30.0, 45.0}) {
         double throwOf[2];
