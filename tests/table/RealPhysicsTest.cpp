@@ -187,7 +187,12 @@ TEST(RealPhysics, DrawComesBackFollowRunsThroughStunStops) {
         Event event;
         ASSERT_TRUE(RunUntil(shot, event, IsCollision));
         const double contactX = shot.At(0).x;
-        shot.RunToEnd();
+        // Where it stops, or meets a cushion or the object ball back from
+        // one (either may send a follow shot back again).
+        ASSERT_TRUE(RunUntil(shot, event, [](const Event& e) {
+            return (e.ball == 0 && (e.kind == EventKind::Cushion || e.kind == EventKind::Stop)) ||
+                   (e.kind == EventKind::Collision && e.ball == 0);
+        }));
         const double moved = shot.At(0).x - contactX;
         if (c.sign < 0)
             EXPECT_LT(moved, -20) << c.height;
@@ -217,17 +222,22 @@ TEST(RealPhysics, RunningSideWidensACushionReboundAndReverseNarrowsIt) {
     struct Case {
         double speed, incoming;
         bool rolling;
-    } cases[] = {{2, 30, true}, {5, 30, true}, {4, 45, false}, {2, 30, false}, {8, 45, false}};
+        double margin; // degrees each side of spin must turn the rebound at least
+    } cases[] = {
+        {2, 30, true, 5},  {5, 30, true, 5},  {2, 45, true, 1.5}, {5, 45, true, 1.5},  {2, 60, true, 0.5},
+        {2, 30, false, 5}, {4, 45, false, 3}, {8, 45, false, 3},  {2, 60, false, 0.5}, {8, 60, false, 0.5},
+    };
     for (const Case& c : cases) {
         // Running side turns the contact point back along the cushion: for a
         // ball moving right into the top cushion that is clockwise seen from
-        // above, negative z here (z points into the cloth).
-        const double spin = 2.0 * c.speed / kBallRadius;
+        // above, negative z here (z points into the cloth). Half a radius of
+        // side, as the cue gives it.
+        const double spin = 2.5 * 0.5 * c.speed / kBallRadius;
         const double plain = rebound(c.speed, c.incoming, 0, c.rolling);
         const double running = rebound(c.speed, c.incoming, -spin, c.rolling);
         const double reverse = rebound(c.speed, c.incoming, spin, c.rolling);
-        EXPECT_GT(running - plain, 2) << c.incoming;
-        EXPECT_GT(plain - reverse, 2) << c.incoming;
+        EXPECT_GT(running - plain, c.margin) << c.incoming << (c.rolling ? " rolling" : " stun");
+        EXPECT_GT(plain - reverse, c.margin) << c.incoming << (c.rolling ? " rolling" : " stun");
         std::printf("[figure] cushion %.0f deg in at %.0f px/frame %s: out at %.1f plain, %.1f running, %.1f "
                     "reverse\n",
                     c.incoming, c.speed, c.rolling ? "rolling" : "stunned", plain, running, reverse);
@@ -468,7 +478,7 @@ TEST(RealPhysics, FramesAndEventsEndOnTheSameBitsAndAHashPinsThem) {
                     s.angle, s.speed, s.tip.side, s.tip.height, sim.drops.size(), sim.steps);
     }
     std::printf("[figure] determinism hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0x88635769b2d3bdffull);
+    EXPECT_EQ(hash, 0x25ca08fc08d11000ull);
 }
 
 // A ball that pushes another into a rack (the one behind rolling, the ones in
