@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "table/GameState.h"
@@ -15,6 +16,7 @@
 #include "table/Shot.h"
 #include "table/TablePhysics.h"
 #include "tests/support/FreshMatch.h"
+#include "tests/support/RealStrokeAudit.h"
 #include "tests/support/RecordingScreen.h"
 
 namespace pool::real {
@@ -561,3 +563,34 @@ TEST(RealPhysics, RouteAfterTheFirstBallFollowsTheTip) {
 
 } // namespace
 } // namespace pool::real
+
+namespace pool::test {
+namespace {
+
+// A few hundred random strokes of each kind, watched at every event and every
+// frame: the shot always ends with every ball at rest on the cloth, never at
+// the event cap, and the energy never rises. Balls on scattered tables and
+// around a ball lying on a cushion never sink into each other.
+TEST(RealPhysicsProperty, RandomStrokesEndAtRestWithoutTheCapAndWithoutGainingEnergy) {
+    for (const StrokeSet set : {StrokeSet::IntoRack, StrokeSet::Scattered, StrokeSet::FrozenOnCushion}) {
+        StrokeRandom random(7 + static_cast<unsigned>(set));
+        int most = 0;
+        for (int k = 0; k < 200; ++k) {
+            const RandomStroke s = MakeStroke(set, random);
+            const StrokeAudit a = AuditStroke(s.table, s.angle, s.speed, s.tip);
+            const std::string what = NameOf(set) + " #" + std::to_string(k);
+            ASSERT_FALSE(a.capped) << what;
+            ASSERT_FALSE(a.moving) << what;
+            ASSERT_FALSE(a.offTheCloth) << what;
+            ASSERT_LE(a.energyRise, 1e-12) << what;
+            if (set != StrokeSet::IntoRack) {
+                ASSERT_LE(a.deepestOverlap, 0.01) << what;
+            }
+            most = std::max(most, a.events);
+        }
+        std::printf("[figure] %s: most events of a stroke %d\n", NameOf(set).c_str(), most);
+    }
+}
+
+} // namespace
+} // namespace pool::test
