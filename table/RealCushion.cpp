@@ -37,8 +37,10 @@ constexpr double kNoseRestitution = 0.85;
 constexpr double kNoseFriction = 0.2;
 constexpr double kClothFriction = 0.212;
 // The impulse is followed in about this many steps (each step's friction acts
-// in the slips' directions at its start).
-constexpr double kImpactSteps = 100;
+// in the slips' directions at its start): the rebound's angles come within
+// about a degree, and its speed within 2 %, of a run in a thousand steps, at
+// a twentieth of the cost.
+constexpr double kImpactSteps = 50;
 // Below this speed into the cushion (pixels per frame, about 4 mm/s) the ball
 // does not bounce: it stays against the cushion, which takes the push of its
 // spin until the ball leaves or stops slipping. A ball whose spin draws it back

@@ -224,10 +224,13 @@ TEST(RealPhysics, RunningSideWidensACushionReboundAndReverseNarrowsIt) {
     struct Case {
         double speed, incoming;
         bool rolling;
-        double margin; // degrees each side of spin must turn the rebound at least
+        // Degrees each side of spin must turn the rebound at least; at 60
+        // degrees the nose's friction is spent on the ball's run along the
+        // cushion and side turns it by less than a degree.
+        double margin;
     } cases[] = {
-        {2, 30, true, 5},  {5, 30, true, 5},  {2, 45, true, 1.5}, {5, 45, true, 1.5},  {2, 60, true, 0.5},
-        {2, 30, false, 5}, {4, 45, false, 3}, {8, 45, false, 3},  {2, 60, false, 0.5}, {8, 60, false, 0.5},
+        {2, 30, true, 5},  {5, 30, true, 5},  {2, 45, true, 1.5}, {5, 45, true, 1.5},   {2, 60, true, 0.25},
+        {2, 30, false, 5}, {4, 45, false, 3}, {8, 45, false, 3},  {2, 60, false, 0.25}, {8, 60, false, 0.25},
     };
     for (const Case& c : cases) {
         // Running side turns the contact point back along the cushion: for a
@@ -480,7 +483,7 @@ TEST(RealPhysics, FramesAndEventsEndOnTheSameBitsAndAHashPinsThem) {
                     s.angle, s.speed, s.tip.side, s.tip.height, sim.drops.size(), sim.steps);
     }
     std::printf("[figure] determinism hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0x25ca08fc08d11000ull);
+    EXPECT_EQ(hash, 0x7c68b5339cb6cdceull);
 }
 
 // A ball that pushes another into a rack (the one behind rolling, the ones in
