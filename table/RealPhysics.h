@@ -18,64 +18,15 @@
 // times going to the lower ball numbers.
 
 #include <array>
-#include <cstdint>
 #include <vector>
 
 #include "table/CueTip.h"
 #include "table/Physics.h"
+#include "table/RealBall.h"
+#include "table/RealEvolution.h"
+#include "table/RealPrediction.h"
 
 namespace pool::real {
-
-// Scale and clock.
-inline constexpr double kMetresPerPixel = 0.05715 / 26;
-inline constexpr double kFramesPerSecond = 200;
-inline constexpr double kBallRadius = 13;
-// Ball centres stay inside these lines (the cushions' noses).
-inline constexpr double kLeft = 49, kRight = 723, kTop = 49, kBottom = 365;
-// The middle pockets open the top and bottom cushions for these centres.
-inline constexpr double kMiddleGapLeft = 380, kMiddleGapRight = 392;
-
-struct Vec3 {
-    double x = 0, y = 0, z = 0;
-};
-
-enum class Motion : uint8_t { Rest, Sliding, Rolling, Pocketed };
-
-// One ball's motion from time t0 until tEnd (the end of its sliding or its
-// stop): x = x0 + v0 t + a t^2 / 2 with constant a. Axes: x right, y down the
-// screen, z down into the cloth (so the cloth touches the ball at +R z).
-struct Ball {
-    Motion motion = Motion::Rest;
-    double t0 = 0;
-    double x = 0, y = 0;
-    double vx = 0, vy = 0;
-    double ax = 0, ay = 0;
-    Vec3 w;          // angular velocity at t0, radians per frame
-    double tEnd = 0; // end of this piece of motion (only while moving)
-    double path = 0; // distance covered before t0, for the rolling picture
-};
-
-// A ball as it is at one moment.
-struct BallNow {
-    double x, y, vx, vy;
-    Vec3 w;
-    bool moving;
-};
-
-enum class EventKind : uint8_t { Pocket, Cushion, Collision, Slide, Stop };
-
-struct Event {
-    double time = 0;
-    EventKind kind = EventKind::Stop;
-    int ball = 0;
-    int other = -1;                 // the second ball of a collision
-    Cushion cushion = Cushion::Top; // of a cushion event
-    PocketId pocket = PocketId::TopLeft;
-    double speedA = 0, speedB = 0; // before a contact (pixels per frame)
-};
-
-// The energy of a ball of unit mass: translation and rotation.
-double KineticEnergy(const BallNow& ball);
 
 class RealShot {
   public:
@@ -107,8 +58,6 @@ class RealShot {
     int EventCount() const { return eventCount_; }
 
   private:
-    void Rebase(int i);
-    void Classify(int i);
     void PlanBall(int i);
     void PlanPair(int i, int j);
     void Replan(int i);

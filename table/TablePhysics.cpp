@@ -101,6 +101,10 @@ class RealPhysics final : public ShotPhysics {
                     events->contacts.push_back({frame, e.ball, e.other, e.speedA, e.speedB});
                 break;
             case real::EventKind::Cushion:
+                // A ball that lay on the cushion's line and was only drawn
+                // against it by its spin was not driven into the cushion.
+                if (!(e.speedA > 0))
+                    break;
                 facts_.Rebound(frame, true);
                 if (events)
                     events->rebounds.push_back({frame, e.ball, e.cushion, e.speedA});

@@ -11,7 +11,7 @@
 namespace pool::net {
 namespace {
 
-constexpr uint64_t kGameFingerprint = 0xDEBEF1E17230A532ULL;
+constexpr uint64_t kGameFingerprint = 0x2F5CE8C3B4FA1E9FULL;
 
 TEST(FingerprintTest, ThePhysicsFingerprintIsPinnedLikeTheGoldenBreak) {
     // Changes only when a shot's numbers change, and then two builds must not play together.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "table/GameState.h"
@@ -15,6 +16,7 @@
 #include "table/Shot.h"
 #include "table/TablePhysics.h"
 #include "tests/support/FreshMatch.h"
+#include "tests/support/RealStrokeAudit.h"
 #include "tests/support/RecordingScreen.h"
 
 namespace pool::real {
@@ -187,7 +189,12 @@ TEST(RealPhysics, DrawComesBackFollowRunsThroughStunStops) {
         Event event;
         ASSERT_TRUE(RunUntil(shot, event, IsCollision));
         const double contactX = shot.At(0).x;
-        shot.RunToEnd();
+        // Where it stops, or meets a cushion or the object ball back from
+        // one (either may send a follow shot back again).
+        ASSERT_TRUE(RunUntil(shot, event, [](const Event& e) {
+            return (e.ball == 0 && (e.kind == EventKind::Cushion || e.kind == EventKind::Stop)) ||
+                   (e.kind == EventKind::Collision && e.ball == 0);
+        }));
         const double moved = shot.At(0).x - contactX;
         if (c.sign < 0)
             EXPECT_LT(moved, -20) << c.height;
@@ -217,20 +224,73 @@ TEST(RealPhysics, RunningSideWidensACushionReboundAndReverseNarrowsIt) {
     struct Case {
         double speed, incoming;
         bool rolling;
-    } cases[] = {{2, 30, true}, {5, 30, true}, {4, 45, false}, {2, 30, false}, {8, 45, false}};
+        // Degrees each side of spin must turn the rebound at least; at 60
+        // degrees the nose's friction is spent on the ball's run along the
+        // cushion and side turns it by less than a degree.
+        double margin;
+    } cases[] = {
+        {2, 30, true, 5},  {5, 30, true, 5},  {2, 45, true, 1.5}, {5, 45, true, 1.5},   {2, 60, true, 0.25},
+        {2, 30, false, 5}, {4, 45, false, 3}, {8, 45, false, 3},  {2, 60, false, 0.25}, {8, 60, false, 0.25},
+    };
     for (const Case& c : cases) {
         // Running side turns the contact point back along the cushion: for a
         // ball moving right into the top cushion that is clockwise seen from
-        // above, negative z here (z points into the cloth).
-        const double spin = 2.0 * c.speed / kBallRadius;
+        // above, negative z here (z points into the cloth). Half a radius of
+        // side, as the cue gives it.
+        const double spin = 2.5 * 0.5 * c.speed / kBallRadius;
         const double plain = rebound(c.speed, c.incoming, 0, c.rolling);
         const double running = rebound(c.speed, c.incoming, -spin, c.rolling);
         const double reverse = rebound(c.speed, c.incoming, spin, c.rolling);
-        EXPECT_GT(running - plain, 2) << c.incoming;
-        EXPECT_GT(plain - reverse, 2) << c.incoming;
+        EXPECT_GT(running - plain, c.margin) << c.incoming << (c.rolling ? " rolling" : " stun");
+        EXPECT_GT(plain - reverse, c.margin) << c.incoming << (c.rolling ? " rolling" : " stun");
         std::printf("[figure] cushion %.0f deg in at %.0f px/frame %s: out at %.1f plain, %.1f running, %.1f "
                     "reverse\n",
                     c.incoming, c.speed, c.rolling ? "rolling" : "stunned", plain, running, reverse);
+    }
+}
+
+// A ball whose spin draws it into a cushion stays against the cushion and
+// slides along it (the cushion taking the push) until it rolls, leaves or
+// stops: no hops in ever shorter gaps, and the shot ends with every ball at
+// rest in few events.
+TEST(RealPhysics, ABallDrawnIntoACushionByItsSpinSlidesAlongItAndTheShotEnds) {
+    struct Case {
+        const char* what;
+        Ball ball;
+        double railY; // where the ball ends up lying against the top cushion, or NAN
+    } cases[] = {
+        // On the top cushion's line, moving along it, its slip pulling it in.
+        {"along the cushion, spin into it", At(300, kTop, -0.3, 0, {-2.0 / kBallRadius, 0, 0}), kTop},
+        {"along the cushion, spin and side", At(150, kTop, 0.3, 0, {-3.0 / kBallRadius, 0, 0.2}), kTop},
+        // At rest on the line, spinning into the cushion.
+        {"still, spinning into it", At(300, kTop, 0, 0, {-1.0 / kBallRadius, 0.5 / kBallRadius, 0}), kTop},
+        // Square into the cushion with heavy follow: the follow brings it back
+        // to the cushion after each bounce.
+        {"square in with heavy follow", At(300, 100, 0, -3, {-9.0 / kBallRadius, 0, 0}), NAN},
+        {"slow and square with follow", At(300, kTop + 2, 0, -0.2, {-1.0 / kBallRadius, 0, 0}), NAN},
+        // At an angle with follow: it leaves along the cushion.
+        {"at an angle with follow", At(200, 150, 2, -2, {-6.0 / kBallRadius, -2.0 / kBallRadius, 0}), NAN},
+        // The side cushions too.
+        {"left cushion, spin into it", At(kLeft, 150, 0, 0.8, {0, 1.5 / kBallRadius, 0}), NAN},
+    };
+    for (const Case& c : cases) {
+        auto balls = EmptyTable();
+        balls[0] = c.ball;
+        RealShot shot;
+        shot.Start(balls);
+        shot.RunToEnd();
+        EXPECT_LT(shot.EventCount(), 100) << c.what;
+        EXPECT_FALSE(shot.Moving()) << c.what;
+        const BallNow n = shot.At(0);
+        EXPECT_EQ(shot.Piece(0).motion, Motion::Rest) << c.what;
+        EXPECT_GE(n.x, kLeft) << c.what;
+        EXPECT_LE(n.x, kRight) << c.what;
+        EXPECT_GE(n.y, kTop) << c.what;
+        EXPECT_LE(n.y, kBottom) << c.what;
+        if (!std::isnan(c.railY)) {
+            EXPECT_EQ(n.y, c.railY) << c.what;
+        }
+        std::printf("[figure] %s: %d events, at rest at (%.1f, %.1f)\n", c.what, shot.EventCount(), n.x, n.y);
     }
 }
 
@@ -423,7 +483,7 @@ TEST(RealPhysics, FramesAndEventsEndOnTheSameBitsAndAHashPinsThem) {
                     s.angle, s.speed, s.tip.side, s.tip.height, sim.drops.size(), sim.steps);
     }
     std::printf("[figure] determinism hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0x88635769b2d3bdffull);
+    EXPECT_EQ(hash, 0x7c68b5339cb6cdceull);
 }
 
 // A ball that pushes another into a rack (the one behind rolling, the ones in
@@ -506,3 +566,34 @@ TEST(RealPhysics, RouteAfterTheFirstBallFollowsTheTip) {
 
 } // namespace
 } // namespace pool::real
+
+namespace pool::test {
+namespace {
+
+// A few hundred random strokes of each kind, watched at every event and every
+// frame: the shot always ends with every ball at rest on the cloth, never at
+// the event cap, and the energy never rises. Balls on scattered tables and
+// around a ball lying on a cushion never sink into each other.
+TEST(RealPhysicsProperty, RandomStrokesEndAtRestWithoutTheCapAndWithoutGainingEnergy) {
+    for (const StrokeSet set : {StrokeSet::IntoRack, StrokeSet::Scattered, StrokeSet::FrozenOnCushion}) {
+        StrokeRandom random(7 + static_cast<unsigned>(set));
+        int most = 0;
+        for (int k = 0; k < 200; ++k) {
+            const RandomStroke s = MakeStroke(set, random);
+            const StrokeAudit a = AuditStroke(s.table, s.angle, s.speed, s.tip);
+            const std::string what = NameOf(set) + " #" + std::to_string(k);
+            ASSERT_FALSE(a.capped) << what;
+            ASSERT_FALSE(a.moving) << what;
+            ASSERT_FALSE(a.offTheCloth) << what;
+            ASSERT_LE(a.energyRise, 1e-12) << what;
+            if (set != StrokeSet::IntoRack) {
+                ASSERT_LE(a.deepestOverlap, 0.01) << what;
+            }
+            most = std::max(most, a.events);
+        }
+        std::printf("[figure] %s: most events of a stroke %d\n", NameOf(set).c_str(), most);
+    }
+}
+
+} // namespace
+} // namespace pool::test
