@@ -275,7 +275,7 @@ void ShowRulesPanel() {
             }
         }
         const int fouls = a ? r.FoulsA : r.FoulsB;
-        if (fouls > 0)
+        if (game.Game == GameKind::NineBall && fouls > 0)
             line += "  犯规" + Count(fouls) + "次";
         if (a == shooterA && !r.MatchOver) {
             if (game.Game == GameKind::NineBall && LowestBall(on) != 0)
@@ -331,7 +331,7 @@ std::string OutcomeText(const TurnState& before, const TurnState& after, const S
                         : std::to_string(ball) + "号球放回置球点。");
     if (o.foul != Foul::None) {
         add(FoulText(o.foul) + "。");
-        if (o.foulsInRow == 2)
+        if (before.game == GameKind::NineBall && o.foulsInRow == 2)
             add(shooter + "已连续两次犯规，再犯规将输掉本局。");
         if (o.ballInHand == BallInHand::BehindHeadString)
             add(next + "获得自由球，请在开球线后放置主球。");

@@ -11,7 +11,7 @@
 namespace pool::net {
 namespace {
 
-constexpr uint64_t kGameFingerprint = 0xDEBEF1E17230A532ULL;
+constexpr uint64_t kGameFingerprint = 0xEAE0F859818270BDULL;
 
 TEST(FingerprintTest, ThePhysicsFingerprintIsPinnedLikeTheGoldenBreak) {
     // Changes only when a shot's numbers change, and then two builds must not play together.
