@@ -107,4 +107,23 @@ std::optional<std::string> RoundTripFault(const std::vector<Move>& moves, const 
     return std::nullopt;
 }
 
+void RoundTripChecker::Check(const BetweenStrokes& state, bool matchStart) {
+    if (matchStart)
+        moves_.clear();
+    const TableSnapshot now = SnapshotBetweenStrokes(state, "甲", "乙");
+    ++states_;
+    if (const std::optional<std::string> fault = RoundTripFault(moves_, now)) {
+        ++faultCount_;
+        const RackRules& r = state.turn.rules;
+        if (faults_.size() < 5)
+            faults_.push_back("game " + std::to_string(static_cast<int>(state.turn.game)) + ", table " +
+                              std::to_string(static_cast<int>(state.kind)) + ", rack " +
+                              std::to_string(r.RackNo) + ", fouls " + std::to_string(r.FoulsA) + " " +
+                              std::to_string(r.FoulsB) + ": " + *fault);
+    }
+    Move move;
+    move.before = now;
+    moves_.push_back(std::move(move));
+}
+
 } // namespace pool::net

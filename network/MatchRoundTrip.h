@@ -34,4 +34,22 @@ TableSnapshot SnapshotBetweenStrokes(const BetweenStrokes& state, const std::str
 // the last bit the way keeps; otherwise which way failed and why.
 std::optional<std::string> RoundTripFault(const std::vector<Move>& moves, const TableSnapshot& now);
 
+// Checks the states of matches as they are played, one after another, each
+// with the moves of its match before it as the shot log holds them.
+class RoundTripChecker {
+  public:
+    // `matchStart`: a new match begins with this state.
+    void Check(const BetweenStrokes& state, bool matchStart);
+    int States() const { return states_; }
+    int FaultCount() const { return faultCount_; }
+    // The first few faults, each with the state's game, table, rack and fouls.
+    const std::vector<std::string>& Faults() const { return faults_; }
+
+  private:
+    std::vector<Move> moves_;
+    int states_ = 0;
+    int faultCount_ = 0;
+    std::vector<std::string> faults_;
+};
+
 } // namespace pool::net

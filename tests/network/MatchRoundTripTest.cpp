@@ -80,33 +80,18 @@ enum Seen : unsigned {
     kPointsScored = 1 << 10,
 };
 
-// Checks every state it is told, with the moves of the match before it as
-// the shot log holds them.
+// Checks every state it is told and notes what it saw.
 struct RoundTrips {
     TableKind kind = TableKind::Classic;
-    std::vector<Move> moves;
-    int states = 0;
+    RoundTripChecker checker;
     unsigned seen = 0;
-    std::vector<std::string> faults;
 
     void operator()(const SelfPlayState& s) {
         const RackRules& r = s.turn.rules;
         const bool matchStart = s.turn.game == GameKind::Points
                                     ? s.table.x == RackedTable().x && s.table.y == RackedTable().y
                                     : r.RackNo == 1 && r.BreakShot;
-        if (matchStart)
-            moves.clear();
-        const TableSnapshot now =
-            SnapshotBetweenStrokes({kind, s.turn, s.table, s.cueInHand, s.points}, "甲", "乙");
-        ++states;
-        if (const std::optional<std::string> fault = RoundTripFault(moves, now); fault && faults.size() < 5)
-            faults.push_back("game " + std::to_string(static_cast<int>(s.turn.game)) + ", table " +
-                             std::to_string(static_cast<int>(kind)) + ", rack " + std::to_string(r.RackNo) +
-                             ", fouls " + std::to_string(r.FoulsA) + " " + std::to_string(r.FoulsB) + ": " +
-                             *fault);
-        Move move;
-        move.before = now;
-        moves.push_back(move);
+        checker.Check({kind, s.turn, s.table, s.cueInHand, s.points}, matchStart);
 
         const auto when = [this](bool condition, Seen what) {
             if (condition)
@@ -155,8 +140,9 @@ TEST(MatchRoundTrip, EveryStateSelfPlayReachesComesBackFromFilesAndThePeer) {
                 options.shotCap = 60;
                 options.onState = [&trips](const SelfPlayState& s) { trips(s); };
                 computer::PlayRacks(Level::Beginner, 12, ++seed, WildStroke, options);
-                EXPECT_GT(trips.states, 50);
-                for (const std::string& fault : trips.faults)
+                EXPECT_GT(trips.checker.States(), 50);
+                EXPECT_EQ(trips.checker.FaultCount(), 0);
+                for (const std::string& fault : trips.checker.Faults())
                     ADD_FAILURE() << fault;
                 if (!fromHand) {
                     EXPECT_EQ(trips.seen & c.mustSee, c.mustSee) << std::hex << trips.seen;
@@ -180,8 +166,9 @@ TEST(MatchRoundTrip, TheComputersStatesAtEveryLevelComeBack) {
             options.shotCap = 2;
             options.onState = [&trips](const SelfPlayState& s) { trips(s); };
             computer::PlayRacks(static_cast<Level>(level), 1, ++seed, {}, options);
-            EXPECT_GE(trips.states, 2);
-            for (const std::string& fault : trips.faults)
+            EXPECT_GE(trips.checker.States(), 2);
+            EXPECT_EQ(trips.checker.FaultCount(), 0);
+            for (const std::string& fault : trips.checker.Faults())
                 ADD_FAILURE() << fault;
         }
 }
