@@ -64,10 +64,10 @@ Decision TimedDecision(const Side& side, const SearchInput& input, uint64_t seed
     return d;
 }
 
-// The side of the player at the table: player A of the rack's turn is the
-// breaker.
+// The side of the player at the table, `breaker` being the side that broke
+// the rack under way.
 size_t SideAtTable(const TurnState& turn, int breaker) {
-    return static_cast<size_t>(turn.shooterA ? breaker : 1 - breaker);
+    return static_cast<size_t>(turn.shooterA == turn.rules.BrokeA ? breaker : 1 - breaker);
 }
 
 ShotFacts FactsOf(const ShotResult& result) {
@@ -129,8 +129,20 @@ std::array<int, 2> PlayPointsRack(const std::array<Side, 2>& sides, int breaker,
     int shooter = breaker;
     std::array<int, 2> points{0, 0};
     VisitCount visits;
-    for (int shot = 0; shot <= 300 && ObjectBallsLeft(table) > 0; ++shot) {
+    // Player A is the breaker.
+    const auto tell = [&] {
+        if (!options.onState)
+            return;
+        SelfPlayState state;
+        state.turn.shooterA = shooter == breaker;
+        state.table = table;
+        state.cueInHand = cueInHand;
+        state.points = {points[static_cast<size_t>(breaker)], points[static_cast<size_t>(1 - breaker)]};
+        options.onState(state);
+    };
+    for (int shot = 0; shot <= options.shotCap && ObjectBallsLeft(table) > 0; ++shot) {
         const bool isBreak = shot == 0;
+        tell();
         visits.BeforeShot(shooter);
         const Side& side = sides[static_cast<size_t>(shooter)];
         SearchInput input{table, aim, cueInHand};
@@ -169,33 +181,56 @@ std::array<int, 2> PlayPointsRack(const std::array<Side, 2>& sides, int breaker,
             cueInHand = true;
         }
     }
+    if (ObjectBallsLeft(table) > 0)
+        tell(); // left undecided
     if (visits.RunOut() && ObjectBallsLeft(table) == 0)
         ++sides[static_cast<size_t>(visits.runoutBy)].figures->runouts;
     return points;
 }
 
-// Plays one rack of eight-ball or nine-ball by the game's rules, the breaker
-// as player A; returns the balls each side potted legally and the rack's
-// winner (-1 when the cap of shots ended it undecided).
+// A match of eight-ball or nine-ball that goes on from rack to rack.
+struct MatchInPlay {
+    TurnState turn;
+    TableState table;
+    bool goesOn = false; // the next rack continues this match
+};
+
+// Plays one rack of eight-ball or nine-ball by the game's rules, `breaker`
+// being the side that breaks it; returns the balls each side potted legally
+// and the rack's winner (-1 when the cap of shots ended it undecided).
 struct RackResult {
     std::array<int, 2> points{0, 0};
     int winner = -1;
 };
 RackResult PlayRulesRack(const std::array<Side, 2>& sides, int breaker, std::mt19937_64& random,
-                         const SelfPlayOptions& options) {
-    TurnState turn;
-    TableState table;
-    StartMatchRules(turn, table, options.game, 1, static_cast<uint32_t>(random()));
+                         const SelfPlayOptions& options, MatchInPlay& match) {
+    TurnState& turn = match.turn;
+    TableState& table = match.table;
+    if (match.goesOn)
+        StartNextRack(turn, table);
+    else
+        StartMatchRules(turn, table, options.game, options.raceTo, static_cast<uint32_t>(random()));
+    match.goesOn = false;
     double aim = kRackAimAngle;
     RackResult rack;
     VisitCount visits;
-    for (int shot = 0; shot <= 300; ++shot) {
+    const auto tell = [&] {
+        if (!options.onState)
+            return;
+        SelfPlayState state;
+        state.turn = turn;
+        state.table = table;
+        state.cueInHand = turn.rules.InHand != BallInHand::None;
+        options.onState(state);
+    };
+    for (int shot = 0; shot <= options.shotCap; ++shot) {
         const size_t at = SideAtTable(turn, breaker);
         const Side& side = sides[at];
         SearchInput input{table, aim, turn.rules.InHand != BallInHand::None};
         input.behindHeadString = turn.rules.InHand == BallInHand::BehindHeadString;
         input.tableKind = options.table;
         input.turn = turn;
+        tell();
         if (turn.rules.Push == PushOut::Choosing) {
             ChooseAfterPushOut(turn, ShootAfterPushOut(input, side.level));
             continue;
@@ -207,8 +242,10 @@ RackResult PlayRulesRack(const std::array<Side, 2>& sides, int breaker, std::mt1
             table.x[0] = static_cast<double>(d.placeX) - 13;
             table.y[0] = static_cast<double>(d.placeY) - 13;
         }
-        if (d.pushOut && turn.rules.Push == PushOut::Available)
+        if (d.pushOut && turn.rules.Push == PushOut::Available) {
             turn.rules.Push = PushOut::Declared;
+            tell(); // the push-out said, the stroke not yet played
+        }
         const BallSet before = BallsOnTable(table);
         aim = AimAfter(aim, d.aim);
         const ShotResult result =
@@ -223,7 +260,8 @@ RackResult PlayRulesRack(const std::array<Side, 2>& sides, int breaker, std::mt1
             rack.winner = static_cast<int>(outcome.shooterWinsRack ? at : 1 - at);
             if (outcome.shooterWinsRack && !isBreak && visits.RunOut())
                 ++sides[at].figures->runouts;
-            break;
+            match.goesOn = !outcome.matchOver;
+            return rack;
         }
         visits.AfterShot(isBreak, !outcome.shooterStays);
         if (options.fouls && turn.rules.InHand == BallInHand::None) {
@@ -232,13 +270,14 @@ RackResult PlayRulesRack(const std::array<Side, 2>& sides, int breaker, std::mt1
             turn.rules.InHand = BallInHand::Anywhere;
         }
     }
+    tell(); // left undecided: the next rack starts a match afresh
     return rack;
 }
 
 RackResult PlayRack(const std::array<Side, 2>& sides, int breaker, std::mt19937_64& random,
-                    const SelfPlayOptions& options) {
+                    const SelfPlayOptions& options, MatchInPlay& match) {
     if (options.game != GameKind::Points)
-        return PlayRulesRack(sides, breaker, random, options);
+        return PlayRulesRack(sides, breaker, random, options, match);
     RackResult rack;
     rack.points = PlayPointsRack(sides, breaker, random, options);
     if (rack.points[0] != rack.points[1])
@@ -253,9 +292,10 @@ SelfPlayFigures PlayRacks(Level level, int racks, uint64_t seed, const Decider& 
     SelfPlayFigures figures;
     std::mt19937_64 random(seed);
     const std::array<Side, 2> sides = {Side{level, &decide, &figures}, Side{level, &decide, &figures}};
+    MatchInPlay match;
     for (int rack = 0; rack < racks; ++rack) {
         ++figures.racks;
-        PlayRack(sides, rack % 2, random, options);
+        PlayRack(sides, rack % 2, random, options, match);
     }
     return figures;
 }
@@ -267,11 +307,12 @@ HeadToHeadFigures PlayHeadToHead(Level level, Level against, int racks, uint64_t
     std::mt19937_64 random(seed);
     const std::array<Side, 2> sides = {Side{level, &decideLevel, &figures.level},
                                        Side{against, &decideAgainst, &figures.against}};
+    MatchInPlay match;
     for (int rack = 0; rack < racks; ++rack) {
         ++figures.racks;
         ++figures.level.racks;
         ++figures.against.racks;
-        const RackResult result = PlayRack(sides, rack % 2, random, options);
+        const RackResult result = PlayRack(sides, rack % 2, random, options, match);
         figures.pointsFor += result.points[0];
         figures.pointsAgainst += result.points[1];
         if (result.winner == 0)

@@ -3,11 +3,13 @@
 // itself at one level, or one level against another under the game's rules.
 // It measures how well a level plays and how long it thinks.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "computer/Search.h"
+#include "rules/GameRules.h"
 
 namespace pool::computer {
 
@@ -29,6 +31,14 @@ struct SelfPlayFigures {
     double maxBreakMs = 0;
 };
 
+// A table between two strokes, as a rack of self-play reaches it.
+struct SelfPlayState {
+    TurnState turn; // the game and its turn (the points game: the shooter only)
+    TableState table;
+    bool cueInHand = false;      // the next stroke starts with the cue ball placed by hand
+    std::array<int, 2> points{}; // the points game: player A's and player B's points in the rack
+};
+
 struct SelfPlayOptions {
     // Every shot after the break starts with the cue ball in hand, as after
     // a foul (a player who pots stays at the table and places it again): to
@@ -37,6 +47,15 @@ struct SelfPlayOptions {
     // The table's physics and the game its rules come from.
     TableKind table = TableKind::Classic;
     GameKind game = GameKind::Points;
+    // Eight-ball and nine-ball: the racks go on in matches of this race, the
+    // breaks alternating within a match as at the table (1: every rack is a
+    // match of its own).
+    int raceTo = 1;
+    // The most strokes a rack takes before it is left undecided.
+    int shotCap = 300;
+    // Told every state between strokes: before each stroke (and before a
+    // push-out is answered) and where a rack is left undecided.
+    std::function<void(const SelfPlayState&)> onState;
 };
 
 // Plays `racks` racks at one level from `seed`, the level breaking each one

@@ -328,9 +328,14 @@ void Session::SendMatch(bool restoreHere) {
     const std::optional<std::string> text = WriteMatchText(own, ownRules);
     const MatchReadResult read = text ? ReadMatchText(*text) : MatchReadResult{};
     if (!read.record) {
+        // Only a name can keep the match from being written; what is written
+        // and not read back is the match's own fault, told with its line.
         SendMessage(Bye{ByeReason::NoAgreement});
         End(EndReason::CannotSend,
-            std::string("球员名称中含有无法传送的字符，无法把比赛发给对方，网络连接已断开。") + kGoesOnHere);
+            (text ? "这场比赛的资料无法读回（第" + std::to_string(read.error.line) +
+                        "行），无法发给对方，网络连接已断开。"
+                  : std::string("球员名称中含有无法传送的字符，无法把比赛发给对方，网络连接已断开。")) +
+                kGoesOnHere);
         return;
     }
     // Both tables go on from the text that travels, to the last bit.

@@ -5,16 +5,39 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Desk.h"
+
 namespace pool {
 
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
+// Nine-ball counts a player's fouls in a row up to the third, which ends the
+// rack. Eight-ball keeps no count; earlier builds counted its fouls without a
+// limit, and their matches load with the count they hold (that player's next
+// stroke clears it).
+constexpr int kMaxOldEightBallFouls = INT8_MAX;
+
 // Balls whose corner lies within this of the table are on it; a dropped or
 // unused ball is parked thousands of pixels away.
 bool OnTable(const ProgressRecord& p, int ball) {
     return std::fabs(p.BallX[ball]) < 2000 && std::fabs(p.BallY[ball]) < 2000;
+}
+
+// A ball on the table lies within the table's picture: a ball's corner from
+// 0 to the picture's size less a ball, which holds every place the game puts
+// a ball (the points game's cue ball in hand reaches the furthest).
+bool XWithinTable(double x) {
+    return x >= 0 && x <= kTableWidth - 26;
+}
+bool YWithinTable(double y) {
+    return y >= 0 && y <= kTableHeight - 26;
+}
+
+// The line of a ball's x in the 131 lines; its y is on the next.
+int BallXLine(int ball) {
+    return 3 + 7 * ball + 2;
 }
 
 // One line after another, each without its CR LF (or LF).
@@ -177,8 +200,10 @@ std::optional<ProgressError> CheckMatchRules(const MatchRulesRecord& m) {
         return fault(kRackLine, "the rack under way does not follow from the racks won");
     if (static_cast<int>(r.GroupA) > 2 || (m.game != GameKind::EightBall && r.GroupA != BallGroup::Open))
         return fault(kGroupLine, "groups are eight-ball's");
-    if (r.FoulsA < 0 || r.FoulsA > 2 || r.FoulsB < 0 || r.FoulsB > 2)
+    if (m.game == GameKind::NineBall && (r.FoulsA < 0 || r.FoulsA > 2 || r.FoulsB < 0 || r.FoulsB > 2))
         return fault(kFoulsLine, "fouls in a row of 0 to 2 were expected");
+    if (r.FoulsA < 0 || r.FoulsA > kMaxOldEightBallFouls || r.FoulsB < 0 || r.FoulsB > kMaxOldEightBallFouls)
+        return fault(kFoulsLine, "fouls in a row out of range");
     if (r.BreakShot && (r.GroupA != BallGroup::Open || r.FoulsA != 0 || r.FoulsB != 0))
         return fault(kBreakLine, "a rack before its break has no groups and no fouls");
     if (static_cast<int>(r.InHand) > 2)
@@ -243,7 +268,7 @@ MatchReadResult ReadMatchText(std::string_view bytes) {
         }
     }
     r.GroupA = static_cast<BallGroup>(in.Number("group", 0, 2));
-    in.Numbers("fouls", 2, 0, 2, pair);
+    in.Numbers("fouls", 2, 0, kMaxOldEightBallFouls, pair);
     r.FoulsA = static_cast<int8_t>(pair[0]);
     r.FoulsB = static_cast<int8_t>(pair[1]);
     r.InHand = static_cast<BallInHand>(in.Number("inhand", 0, 2));
@@ -269,13 +294,22 @@ MatchReadResult ReadMatchText(std::string_view bytes) {
         result.error.line += kMatchHeaderLines;
         return result;
     }
-    if (m.game == GameKind::NineBall)
-        for (int ball = 10; ball < kBallCount; ++ball)
-            if (OnTable(*progress.record, ball)) {
-                result.error = {kMatchHeaderLines + 3 + 7 * ball + 2,
-                                "nine-ball has no ball " + std::to_string(ball)};
-                return result;
-            }
+    const ProgressRecord& p = *progress.record;
+    for (int ball = 0; ball < kBallCount; ++ball) {
+        if (!OnTable(p, ball))
+            continue;
+        if (m.game == GameKind::NineBall && ball >= 10) {
+            result.error = {kMatchHeaderLines + BallXLine(ball),
+                            "nine-ball has no ball " + std::to_string(ball)};
+            return result;
+        }
+        const bool xWithin = XWithinTable(p.BallX[ball]);
+        if (!xWithin || !YWithinTable(p.BallY[ball])) {
+            result.error = {kMatchHeaderLines + BallXLine(ball) + (xWithin ? 1 : 0),
+                            "ball " + std::to_string(ball) + " lies outside the table"};
+            return result;
+        }
+    }
     result.record = std::move(progress.record);
     result.rules = m;
     return result;

@@ -16,7 +16,8 @@
 //   8       break=<0 | 1>                 the next stroke is the break
 //   9       breaker=<A | B>               who broke the rack under way
 //   10      group=<0 open | 1 solids | 2 stripes>   player A's group
-//   11      fouls=<A> <B>                 fouls in a row, 0 .. 2
+//   11      fouls=<A> <B>                 nine-ball's fouls in a row, 0 .. 2; eight-ball
+//                                         keeps none (0; up to 127 from earlier builds)
 //   12      inhand=<0 | 1 anywhere | 2 behind the head string>
 //   13      push=<0 .. 3>                 nine-ball's push-out
 //   14 ..   the 131 lines of a progress file, as it would be written
@@ -75,7 +76,8 @@ struct MatchReadResult {
 // as ReadProgressText does, a match file line by line (every value in its
 // range, the rack's state one the game can reach: groups only in eight-ball,
 // push-out only in nine-ball, nine-ball's balls 10 to 15 off the table), then
-// its 131 lines as a progress file. The same bound of kProgressFileMaxBytes.
+// its 131 lines as a progress file, every ball that is not parked off the
+// table (as a dropped one is) lying within the table's picture. The same bound of kProgressFileMaxBytes.
 MatchReadResult ReadMatchText(std::string_view bytes);
 
 } // namespace pool

@@ -45,7 +45,11 @@ void RestoreMatch() {
     // that state does not outlive it.
     if (game.CueInHand && game.PottedCount <= 15) {
         screen.SetTableCursor(true);
-        screen.MessageBox(kCueInHandRestoredMessage, "", MessageIcon::None, MessageButtons::Ok);
+        // Eight-ball and nine-ball give ball in hand for any foul, not only
+        // a dropped cue ball, and say where it goes.
+        screen.MessageBox(game.Game == GameKind::Points ? kCueInHandRestoredMessage
+                                                        : BallInHandRestoredText(),
+                          "", MessageIcon::None, MessageButtons::Ok);
     } else {
         screen.SetTableCursor(false);
     }

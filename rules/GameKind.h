@@ -37,7 +37,7 @@ struct RackRules {
     bool BreakShot = true;              // the next stroke is the break
     bool BrokeA = true;                 // player A broke the rack under way
     BallGroup GroupA = BallGroup::Open; // B has the other group once A has one
-    int8_t FoulsA = 0;                  // fouls in a row
+    int8_t FoulsA = 0;                  // nine-ball's fouls in a row, 0 .. 2 (eight-ball keeps none)
     int8_t FoulsB = 0;
     BallInHand InHand = BallInHand::None;
     PushOut Push = PushOut::None;

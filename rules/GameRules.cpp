@@ -144,10 +144,6 @@ void EndRack(const TurnState& turn, ShotOutcome& o, RackEnd end, bool shooterWin
     o.chooseAfterPushOut = false;
 }
 
-BallInHand InHandAfterFoul(bool breakShot) {
-    return breakShot ? BallInHand::BehindHeadString : BallInHand::Anywhere;
-}
-
 class PointsGame final : public GameRules {
   public:
     GameKind Kind() const override { return GameKind::Points; }
@@ -195,12 +191,14 @@ class EightBall final : public GameRules {
         const BallSet legalFirst = LegalFirstBalls(turn, onTable);
         o.foul = CommonFoul(legalFirst, facts, true);
         const bool foul = o.foul != Foul::None;
-        o.foulsInRow = foul ? FoulsOf(turn) + 1 : 0;
+        // Eight-ball has no rule on fouls in a row, so it keeps no count of them.
+        o.foulsInRow = 0;
         const BallSet pots = ObjectDrops(facts);
 
         if (HasBall(pots, 8)) {
             if (r.BreakShot) {
-                // The 8 on the break goes back to its spot and decides nothing.
+                // The 8 on the break goes back to its spot and decides
+                // nothing; a breaker who did not foul stays at the table.
                 o.respotted.push_back(8);
             } else {
                 if (foul)
@@ -232,9 +230,10 @@ class EightBall final : public GameRules {
                                                                   : kStripes;
             o.legalPots = pots & counting;
         }
-        o.shooterStays = o.legalPots != 0;
+        o.shooterStays = !foul && (o.legalPots != 0 || (r.BreakShot && HasBall(pots, 8)));
+        // After a foul on the break the cue ball goes behind the head string.
         if (foul)
-            o.ballInHand = InHandAfterFoul(r.BreakShot);
+            o.ballInHand = r.BreakShot ? BallInHand::BehindHeadString : BallInHand::Anywhere;
         return o;
     }
 
@@ -291,7 +290,8 @@ class NineBall final : public GameRules {
             }
             if (nine)
                 o.respotted.push_back(9);
-            o.ballInHand = InHandAfterFoul(r.BreakShot);
+            // Ball in hand anywhere after every foul, the break's included.
+            o.ballInHand = BallInHand::Anywhere;
             o.pushOutOffered = r.BreakShot;
             return o;
         }
@@ -359,7 +359,7 @@ ShotResult SimulateShotForRules(TableState& table, double angleDegrees, double s
         // rebound counts only in the steps after the first contact's.
         if (facts.firstContact != 0 && !facts.cushionAfterContact)
             for (const ShotEvents::Rebound& rebound : step.rebounds)
-                if (rebound.speed > 0)
+                if (DrivenIntoCushion(rebound))
                     facts.cushionAfterContact = true;
         if (facts.firstContact == 0)
             for (const ShotEvents::Contact& contact : step.contacts)
@@ -387,7 +387,7 @@ ShotFacts FactsOfShot(const ShotResult& result, const ShotEvents& events) {
         }
     if (facts.firstContact != 0)
         for (const ShotEvents::Rebound& rebound : events.rebounds)
-            if (rebound.step > contactStep && rebound.speed > 0)
+            if (rebound.step > contactStep && DrivenIntoCushion(rebound))
                 facts.cushionAfterContact = true;
     return facts;
 }

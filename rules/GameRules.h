@@ -90,7 +90,7 @@ struct ShotOutcome {
     BallInHand ballInHand = BallInHand::None;  // for the player at the table next
     bool pushOutOffered = false;               // the next player may push out
     bool chooseAfterPushOut = false;           // the next player shoots or hands the table back
-    int foulsInRow = 0;                        // the shooter's fouls in a row after this stroke
+    int foulsInRow = 0;                        // nine-ball: the shooter's fouls in a row after this stroke
     RackEnd rackEnd = RackEnd::None;
     bool shooterWinsRack = false; // when the rack ended
     bool matchOver = false;       // the rack won the race

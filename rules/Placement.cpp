@@ -1,6 +1,7 @@
 #include "rules/Placement.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/Desk.h"
 #include "platform/Screen.h"
@@ -13,10 +14,25 @@ namespace pool {
 
 namespace {
 
-// The area for the cue ball's centre; every bound is outside it.
+// The points game's area for the cue ball's centre; every bound is outside it.
 constexpr double kAreaLeft = 38, kAreaRight = 708, kAreaTop = 38, kAreaBottom = 402;
+// The cloth inside the cushions' noses, for a ball's centre: a centre on
+// these lines is a ball touching the cushion.
+constexpr double kClothLeft = 49, kClothRight = 723, kClothTop = 49, kClothBottom = 365;
 // Least distance from the centre to an object ball's corner.
 constexpr double kClearance = 45;
+
+// A cue ball whose centre is at (X, Y) would drop at once.
+bool InPocketMouth(double X, double Y) {
+    TableState alone;
+    for (int i = 0; i < kBallCount; ++i)
+        alone.x[i] = alone.y[i] = 10000;
+    alone.x[0] = X - 13;
+    alone.y[0] = Y - 13;
+    std::vector<Drop> drops;
+    PotBalls(alone, 0, drops);
+    return !drops.empty();
+}
 
 } // namespace
 
@@ -26,18 +42,29 @@ void PressTable(double x, double y) {
     PlaceCueBall(static_cast<float>(x), static_cast<float>(y));
 }
 
-PlacementCheck CheckPlacement(float X, float Y) {
-    if (!(kAreaLeft < X && X < kAreaRight && kAreaTop < Y && Y < kAreaBottom))
-        return PlacementCheck::OutsideTable;
-    if (game.Rules.InHand == BallInHand::BehindHeadString && X > kHeadStringX)
+PlacementCheck CheckPlacementOn(GameKind kind, BallInHand inHand, const TableState& table, float X, float Y) {
+    if (kind == GameKind::Points) {
+        if (!(kAreaLeft < X && X < kAreaRight && kAreaTop < Y && Y < kAreaBottom))
+            return PlacementCheck::OutsideTable;
+    } else {
+        if (!(kClothLeft <= X && X <= kClothRight && kClothTop <= Y && Y <= kClothBottom))
+            return PlacementCheck::OutsideTable;
+        if (InPocketMouth(X, Y))
+            return PlacementCheck::InPocket;
+    }
+    if (inHand == BallInHand::BehindHeadString && X > kHeadStringX)
         return PlacementCheck::BeyondHeadString;
     for (int i = 1; i < kBallCount; ++i) {
-        const double dx = X - game.BallX[i];
-        const double dy = Y - game.BallY[i];
+        const double dx = X - table.x[i];
+        const double dy = Y - table.y[i];
         if (std::sqrt(dx * dx + dy * dy) < kClearance)
             return PlacementCheck::OverlapsBall;
     }
     return PlacementCheck::Allowed;
+}
+
+PlacementCheck CheckPlacement(float X, float Y) {
+    return CheckPlacementOn(game.Game, game.Rules.InHand, TableFromGame(game), X, Y);
 }
 
 void PlaceCueBall(float X, float Y) {
@@ -51,6 +78,9 @@ void PlaceCueBall(float X, float Y) {
         return;
     case PlacementCheck::BeyondHeadString:
         screen.MessageBox(kBeyondHeadStringMessage, "", MessageIcon::None, MessageButtons::Ok);
+        return;
+    case PlacementCheck::InPocket:
+        screen.MessageBox(kInPocketMessage, "", MessageIcon::None, MessageButtons::Ok);
         return;
     case PlacementCheck::Allowed:
         break;

@@ -101,6 +101,11 @@ std::string RackEndText(const TurnState& before, const ShotOutcome& o, const std
     return "";
 }
 
+// Where the cue ball in hand goes.
+std::string InHandPlaceText(BallInHand inHand) {
+    return inHand == BallInHand::BehindHeadString ? "请在开球线后放置主球。" : "请在台面上任意放置主球。";
+}
+
 // Takes the cue ball up to be placed by hand.
 void TakeCueBallInHand() {
     game.BallX[0] = game.BallY[0] = kInHandPark;
@@ -275,7 +280,7 @@ void ShowRulesPanel() {
             }
         }
         const int fouls = a ? r.FoulsA : r.FoulsB;
-        if (fouls > 0)
+        if (game.Game == GameKind::NineBall && fouls > 0)
             line += "  犯规" + Count(fouls) + "次";
         if (a == shooterA && !r.MatchOver) {
             if (game.Game == GameKind::NineBall && LowestBall(on) != 0)
@@ -331,16 +336,20 @@ std::string OutcomeText(const TurnState& before, const TurnState& after, const S
                         : std::to_string(ball) + "号球放回置球点。");
     if (o.foul != Foul::None) {
         add(FoulText(o.foul) + "。");
-        if (o.foulsInRow == 2)
+        if (before.game == GameKind::NineBall && o.foulsInRow == 2)
             add(shooter + "已连续两次犯规，再犯规将输掉本局。");
-        if (o.ballInHand == BallInHand::BehindHeadString)
-            add(next + "获得自由球，请在开球线后放置主球。");
-        else if (o.ballInHand == BallInHand::Anywhere)
-            add(next + "获得自由球，请在台面上任意放置主球。");
+        if (o.ballInHand != BallInHand::None)
+            add(next + "获得自由球，" + InHandPlaceText(o.ballInHand));
     }
     if (o.groupAssigned != BallGroup::Open)
         add(shooter + "选定" + GroupName(o.groupAssigned) + "。");
     return text;
+}
+
+std::string BallInHandRestoredText() {
+    const bool a = game.Shooter != "B";
+    return "上次存盘时" + NameOf(!a) + "犯规，" + NameOf(a) + "获得自由球，" +
+           InHandPlaceText(game.Rules.InHand);
 }
 
 RulesShotReport EndRulesShot(const ShotResult& result, BallSet onTableBefore) {

@@ -85,6 +85,11 @@ struct RulesShotReport {
 // the messages and starts the next rack or match when one is over.
 RulesShotReport EndRulesShot(const ShotResult& result, BallSet onTableBefore);
 
+// The note when a loaded match of eight-ball or nine-ball has the cue ball in
+// hand: the other player's foul left it to the player at the table, to be
+// placed where the rules say (behind the head string or anywhere).
+std::string BallInHandRestoredText();
+
 // The message for a judged stroke (empty when there is nothing to say):
 // `before` is the turn before it, `after` after it, names from the match.
 std::string OutcomeText(const TurnState& before, const TurnState& after, const ShotOutcome& outcome,

@@ -57,6 +57,13 @@ struct ShotEvents {
     std::vector<Rebound> rebounds;
 };
 
+// Whether a rebound is a ball reaching a cushion, for the rules: the shot
+// drove the ball into it. A ball lying still against a cushion rebounds at
+// speed 0 in every step of the classic table and does not count.
+inline bool DrivenIntoCushion(const ShotEvents::Rebound& rebound) {
+    return rebound.speed > 0;
+}
+
 TableState TableFromGame(const GameState& state);
 // Writes the table's values back; rest flags become "Yes" / "No".
 void TableToGame(const TableState& table, GameState& state);

@@ -14,9 +14,6 @@ namespace pool {
 
 namespace {
 
-constexpr std::array<int16_t, kBallCount> kColourRows = {0,  52, 26,  78,  52, 104, 130, 78,
-                                                         26, 52, 104, 130, 78, 130, 104, 26};
-
 // Positions of the rack; x as stored literals, y as offsets from half the
 // table height.
 struct RackPlace {
@@ -142,7 +139,7 @@ void StartRound() {
     }
     // 3. Colours and random start frames (never frame 182).
     for (int i = 0; i < kBallCount; ++i) {
-        game.BallSpriteY[i] = kColourRows[i];
+        game.BallSpriteY[i] = kBallColourRows[i];
         screen.SeedRandomFromClock();
         game.BallSpriteX[i] = static_cast<int16_t>(static_cast<int>(screen.Random() * 7) * 26);
     }

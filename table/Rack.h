@@ -1,6 +1,9 @@
 #pragma once
 // Racking a round and the drawing steps that put a ball on the table picture.
 
+#include <array>
+#include <cstdint>
+
 #include "table/Physics.h"
 
 namespace pool {
@@ -10,6 +13,9 @@ namespace pool {
 TableState RackedTable();
 // The aim of a fresh rack.
 inline constexpr double kRackAimAngle = 1.0;
+// Each ball's colour: its row on the sprite sheet (BallSpriteY).
+inline constexpr std::array<int16_t, kBallCount> kBallColourRows = {0,  52, 26,  78,  52, 104, 130, 78,
+                                                                    26, 52, 104, 130, 78, 130, 104, 26};
 
 // Saves the empty table under ball i into its Oldsonball cell, then stamps the
 // mask (AND) and the ball's sprite (OR) onto background at the ball's place.

@@ -41,7 +41,8 @@ class ClassicPhysics final : public ShotPhysics {
         for (const ShotEvents::Contact& c : step_.contacts)
             facts_.Contact(c.step, c.ballA, c.ballB);
         for (const ShotEvents::Rebound& r : step_.rebounds)
-            facts_.Rebound(r.step, false);
+            if (DrivenIntoCushion(r))
+                facts_.Rebound(r.step, false);
         firstContact_ = facts_.first_;
         cushionAfterContact_ = facts_.cushionAfter_;
         if (events) {
@@ -100,15 +101,17 @@ class RealPhysics final : public ShotPhysics {
                 if (events)
                     events->contacts.push_back({frame, e.ball, e.other, e.speedA, e.speedB});
                 break;
-            case real::EventKind::Cushion:
+            case real::EventKind::Cushion: {
                 // A ball that lay on the cushion's line and was only drawn
                 // against it by its spin was not driven into the cushion.
-                if (!(e.speedA > 0))
+                const ShotEvents::Rebound rebound{frame, e.ball, e.cushion, e.speedA};
+                if (!DrivenIntoCushion(rebound))
                     break;
                 facts_.Rebound(frame, true);
                 if (events)
-                    events->rebounds.push_back({frame, e.ball, e.cushion, e.speedA});
+                    events->rebounds.push_back(rebound);
                 break;
+            }
             case real::EventKind::Slide:
             case real::EventKind::Stop:
                 break;

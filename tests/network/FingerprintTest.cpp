@@ -1,7 +1,10 @@
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "network/Fingerprint.h"
 #include "progress/ProgressFile.h"
@@ -11,7 +14,7 @@
 namespace pool::net {
 namespace {
 
-constexpr uint64_t kGameFingerprint = 0x2F5CE8C3B4FA1E9FULL;
+constexpr uint64_t kGameFingerprint = 0xBC313AD3F8456BFBULL;
 
 TEST(FingerprintTest, ThePhysicsFingerprintIsPinnedLikeTheGoldenBreak) {
     // Changes only when a shot's numbers change, and then two builds must not play together.
@@ -22,6 +25,97 @@ TEST(FingerprintTest, TheGameFingerprintCoversBothTablesAndTheRules) {
     // Pinned like the physics: two builds that differ here must not meet.
     EXPECT_EQ(GameFingerprint(), kGameFingerprint);
     EXPECT_NE(GameFingerprint(), PhysicsFingerprint());
+}
+
+// Builds that rule differently must never play each other: each ruling
+// changed alone moves the fingerprint of the rules, and no two alike.
+TEST(FingerprintTest, EveryRulingChangedAloneMovesTheRulesFingerprint) {
+    const RulesProbe game = GameRulesProbe();
+    using Change = std::function<void(RulesProbe&)>;
+    const auto judgeThen = [&game](std::function<void(const TurnState&, ShotOutcome&)> change) {
+        return [&game, change](RulesProbe& rules) {
+            rules.judge = [&game, change](const TurnState& turn, BallSet onTable, const ShotFacts& facts) {
+                ShotOutcome o = game.judge(turn, onTable, facts);
+                change(turn, o);
+                return o;
+            };
+        };
+    };
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"a legal 8 loses", judgeThen([](const TurnState&, ShotOutcome& o) {
+             if (o.rackEnd == RackEnd::EightPotted)
+                 o.shooterWinsRack = false;
+         })},
+        {"a legal 9 loses", judgeThen([](const TurnState&, ShotOutcome& o) {
+             if (o.rackEnd == RackEnd::NinePotted)
+                 o.shooterWinsRack = false;
+         })},
+        {"the 9 stays down after a push-out", judgeThen([](const TurnState&, ShotOutcome& o) {
+             if (o.pushOut && o.foul == Foul::None)
+                 o.respotted.clear();
+         })},
+        {"the 8 alone on the break passes the turn", judgeThen([](const TurnState& turn, ShotOutcome& o) {
+             if (turn.game == GameKind::EightBall && o.breakShot && o.legalPots == 0)
+                 o.shooterStays = false;
+         })},
+        {"a foul on nine-ball's break puts the cue ball behind the head string",
+         judgeThen([](const TurnState& turn, ShotOutcome& o) {
+             if (turn.game == GameKind::NineBall && o.breakShot && o.foul != Foul::None)
+                 o.ballInHand = BallInHand::BehindHeadString;
+         })},
+        {"eight-ball counts fouls in a row", judgeThen([](const TurnState& turn, ShotOutcome& o) {
+             if (turn.game == GameKind::EightBall && o.foul != Foul::None)
+                 o.foulsInRow = 1;
+         })},
+        {"a legal stroke leaves nine-ball's fouls in a row",
+         judgeThen([](const TurnState& turn, ShotOutcome& o) {
+             if (turn.game == GameKind::NineBall && o.foul == Foul::None)
+                 o.foulsInRow = turn.shooterA ? turn.rules.FoulsA : turn.rules.FoulsB;
+         })},
+        {"player two gets player one's group",
+         [&game](RulesProbe& rules) {
+             // Player two's group read as player one's: the other group stored.
+             const auto asA = [](TurnState turn) {
+                 if (!turn.shooterA && turn.rules.GroupA != BallGroup::Open)
+                     turn.rules.GroupA =
+                         turn.rules.GroupA == BallGroup::Solids ? BallGroup::Stripes : BallGroup::Solids;
+                 return turn;
+             };
+             rules.legalFirst = [&game, asA](const TurnState& turn, BallSet onTable) {
+                 return game.legalFirst(asA(turn), onTable);
+             };
+             rules.judge = [&game, asA](const TurnState& turn, BallSet onTable, const ShotFacts& facts) {
+                 return game.judge(asA(turn), onTable, facts);
+             };
+         }},
+        {"player one breaks every rack",
+         [&game](RulesProbe& rules) {
+             rules.nextRack = [&game](TurnState& turn, TableState& table) {
+                 game.nextRack(turn, table);
+                 turn.rules.BrokeA = turn.shooterA = true;
+             };
+         }},
+        {"the choice after a push-out goes the other way",
+         [&game](RulesProbe& rules) {
+             rules.chooseAfterPushOut = [&game](TurnState& turn, bool shoot) {
+                 game.chooseAfterPushOut(turn, !shoot);
+             };
+         }},
+        {"ball in hand may go into a pocket's mouth",
+         [&game](RulesProbe& rules) {
+             rules.placement = [&game](GameKind kind, BallInHand inHand, const TableState& table, float x,
+                                       float y) {
+                 const PlacementCheck check = game.placement(kind, inHand, table, x, y);
+                 return check == PlacementCheck::InPocket ? PlacementCheck::Allowed : check;
+             };
+         }},
+    };
+    std::set<uint64_t> fingerprints = {RulesFingerprint(game)};
+    for (const auto& [name, change] : changes) {
+        RulesProbe changed = game;
+        change(changed);
+        EXPECT_TRUE(fingerprints.insert(RulesFingerprint(changed)).second) << name;
+    }
 }
 
 TEST(FingerprintTest, TheMatchsTableGameAndRackMoveItsHash) {

@@ -116,6 +116,25 @@ TEST(MatchFileTest, EachDamagedLineIsRefusedAtThatLine) {
     const MatchReadResult tenRead = ReadMatchText(*WriteMatchText(ten, NineBallOnTheRealTable()));
     EXPECT_FALSE(tenRead.record);
     EXPECT_EQ(tenRead.error.line, kMatchHeaderLines + 3 + 7 * 10 + 2);
+    // A ball moved off the table is refused at the line of the value that
+    // puts it there; a dropped ball parked far away is not (balls 10 to 15).
+    const struct {
+        int ball;
+        double x, y;
+        int line;
+    } offTable[] = {
+        {1, 900, 180, kMatchHeaderLines + 3 + 7 * 1 + 2},
+        {0, 100, 400, kMatchHeaderLines + 3 + 7 * 0 + 3},
+        {5, -1, 100, kMatchHeaderLines + 3 + 7 * 5 + 2},
+    };
+    for (const auto& c : offTable) {
+        ProgressRecord moved = NineBallTable();
+        moved.BallX[c.ball] = c.x;
+        moved.BallY[c.ball] = c.y;
+        const MatchReadResult off = ReadMatchText(*WriteMatchText(moved, NineBallOnTheRealTable()));
+        EXPECT_FALSE(off.record) << c.ball;
+        EXPECT_EQ(off.error.line, c.line) << off.error.reason;
+    }
     // Cut short anywhere before its last line, it is refused.
     for (size_t size = 0; size + 8 < good.size(); size += 97)
         EXPECT_FALSE(ReadMatchText(good.substr(0, size)).record) << size;
@@ -125,6 +144,25 @@ TEST(MatchFileTest, EachDamagedLineIsRefusedAtThatLine) {
     const MatchReadResult read = ReadMatchText(newer);
     EXPECT_FALSE(read.record);
     EXPECT_TRUE(read.newerVersion);
+}
+
+// Earlier builds counted eight-ball's fouls in a row, without a limit; their
+// matches load with the count they hold, which this game no longer keeps.
+TEST(MatchFileTest, EightBallMatchesOfEarlierBuildsLoadWithTheirFoulCounts) {
+    MatchRulesRecord eight{TableKind::Real, GameKind::EightBall, {}};
+    eight.rules.BreakShot = false;
+    eight.rules.GroupA = BallGroup::Solids;
+    const std::string fresh = *WriteMatchText(Handmade(), eight);
+    for (const char* fouls : {"fouls=2 1", "fouls=3 0", "fouls=0 127"}) {
+        std::string bytes = fresh;
+        bytes.replace(bytes.find("fouls=0 0"), 9, fouls);
+        const MatchReadResult read = ReadMatchText(bytes);
+        ASSERT_TRUE(read.record) << fouls << ": " << read.error.reason;
+        EXPECT_EQ(WriteMatchText(*read.record, read.rules), bytes) << fouls;
+    }
+    std::string beyond = fresh;
+    beyond.replace(beyond.find("fouls=0 0"), 9, "fouls=0 128");
+    EXPECT_EQ(ReadMatchText(beyond).error.line, 11);
 }
 
 TEST(MatchFileTest, SeedCorpusIsReadAsItsNamesSay) {

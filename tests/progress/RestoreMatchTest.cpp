@@ -139,6 +139,40 @@ TEST_F(RestoreMatchTest, CueBallInHandShowsTheCursorAndTellsThePlayers) {
     EXPECT_TRUE(screen.cursorPlacing.back());
 }
 
+// In eight-ball and nine-ball any foul gives ball in hand, and the note says
+// who has it and where it goes.
+TEST_F(RestoreMatchTest, BallInHandOfEightBallAndNineBallSaysWhatTheRulesSay) {
+    const struct {
+        GameKind game;
+        BallInHand inHand;
+        const char* shooter;
+        std::string text;
+    } cases[] = {
+        {GameKind::EightBall, BallInHand::BehindHeadString, "B",
+         "上次存盘时" + loaded.PlayerAName + "犯规，" + loaded.PlayerBName +
+             "获得自由球，请在开球线后放置主球。"},
+        {GameKind::NineBall, BallInHand::Anywhere, "A",
+         "上次存盘时" + loaded.PlayerBName + "犯规，" + loaded.PlayerAName +
+             "获得自由球，请在台面上任意放置主球。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        screen.messages.clear();
+        game.Game = c.game;
+        game.Rules = RackRules{};
+        game.Rules.BreakShot = false;
+        game.Rules.InHand = c.inHand;
+        game.Shooter = c.shooter;
+        game.CueInHand = true;
+        RestoreMatch();
+        ASSERT_EQ(screen.messages.size(), 1u);
+        EXPECT_EQ(screen.messages[0].text, c.text);
+        EXPECT_TRUE(screen.cursorPlacing.back());
+    }
+    game.Game = GameKind::Points;
+    game.Rules = RackRules{};
+}
+
 TEST_F(RestoreMatchTest, CueBallOnTheTableNeedsNoPlacement) {
     game.CueInHand = false;
     game.Shooter = "A";

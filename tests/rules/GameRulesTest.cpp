@@ -9,6 +9,7 @@
 #include "rules/GameRules.h"
 #include "rules/Scoring.h"
 #include "table/Rack.h"
+#include "table/TablePhysics.h"
 
 namespace pool {
 namespace {
@@ -102,6 +103,8 @@ TEST(EightBallRules, CasesOfAStroke) {
     TurnState raceOnTheLine = Eight(solids);
     raceOnTheLine.rules.RaceTo = 3;
     raceOnTheLine.rules.RacksA = 2;
+    TurnState staleFouls = Eight(solids);
+    staleFouls.rules.FoulsA = 5;
 
     CheckCases({
         {"own ball first and potted", Eight(solids), full, Facts({3}, 3, false), {.stays = true}},
@@ -112,32 +115,32 @@ TEST(EightBallRules, CasesOfAStroke) {
          Eight(solids),
          full,
          Facts({3}, 10, true),
-         {.foul = Foul::WrongBallFirst, .inHand = anywhere, .foulsInRow = 1}},
+         {.foul = Foul::WrongBallFirst, .inHand = anywhere}},
         {"the 8 first while the group is on the table",
          Eight(stripes),
          full,
          Facts({}, 8, true),
-         {.foul = Foul::WrongBallFirst, .inHand = anywhere, .foulsInRow = 1}},
+         {.foul = Foul::WrongBallFirst, .inHand = anywhere}},
         {"the 8 first on an open table",
          Eight(open),
          full,
          Facts({}, 8, true),
-         {.foul = Foul::WrongBallFirst, .inHand = anywhere, .foulsInRow = 1}},
+         {.foul = Foul::WrongBallFirst, .inHand = anywhere}},
         {"no ball hit",
          Eight(solids),
          full,
          Facts({}, 0, true),
-         {.foul = Foul::NoBallHit, .inHand = anywhere, .foulsInRow = 1}},
+         {.foul = Foul::NoBallHit, .inHand = anywhere}},
         {"no cushion and no pot after the contact",
          Eight(solids),
          full,
          Facts({}, 4, false),
-         {.foul = Foul::NoCushion, .inHand = anywhere, .foulsInRow = 1}},
+         {.foul = Foul::NoCushion, .inHand = anywhere}},
         {"cue ball potted after a good contact",
          Eight(solids),
          full,
          Facts({4, 0}, 4, true),
-         {.foul = Foul::CueBallPotted, .inHand = anywhere, .foulsInRow = 1}},
+         {.foul = Foul::CueBallPotted, .inHand = anywhere}},
         {"group assigned by the first ball to drop",
          Eight(open),
          full,
@@ -147,7 +150,7 @@ TEST(EightBallRules, CasesOfAStroke) {
          Eight(open),
          full,
          Facts({11, 0}, 2, true),
-         {.foul = Foul::CueBallPotted, .inHand = anywhere, .foulsInRow = 1}},
+         {.foul = Foul::CueBallPotted, .inHand = anywhere}},
         {"the break keeps the table open",
          Eight(open, true, true),
          full,
@@ -158,21 +161,27 @@ TEST(EightBallRules, CasesOfAStroke) {
          full,
          Facts({8, 3}, 1, true),
          {.stays = true, .respotted = {8}}},
+        {"the 8 alone on the break: it comes back and the breaker stays",
+         Eight(open, true, true),
+         full,
+         Facts({8}, 1, true),
+         {.stays = true, .respotted = {8}}},
         {"the 8 on the break with a scratch",
          Eight(open, true, true),
          full,
          Facts({8, 0}, 1, true),
-         {.foul = Foul::CueBallPotted, .inHand = behind, .respotted = {8}, .foulsInRow = 1}},
+         {.foul = Foul::CueBallPotted, .inHand = behind, .respotted = {8}}},
         {"a foul on the break: in hand behind the head string",
          Eight(open, true, true),
          full,
          Facts({}, 0, false),
-         {.foul = Foul::NoBallHit, .inHand = behind, .foulsInRow = 1}},
-        {"the 8 early",
-         Eight(solids),
+         {.foul = Foul::NoBallHit, .inHand = behind}},
+        {"eight-ball keeps no count of fouls in a row, whatever an older file said",
+         staleFouls,
          full,
-         Facts({8}, 3, true),
-         {.end = RackEnd::EightEarly, .foulsInRow = 0}},
+         Facts({}, 0, false),
+         {.foul = Foul::NoBallHit, .inHand = anywhere}},
+        {"the 8 early", Eight(solids), full, Facts({8}, 3, true), {.end = RackEnd::EightEarly}},
         {"the 8 early on an open table",
          Eight(open),
          full,
@@ -182,12 +191,12 @@ TEST(EightBallRules, CasesOfAStroke) {
          Eight(solids),
          eightOn,
          Facts({8, 0}, 8, true),
-         {.foul = Foul::CueBallPotted, .end = RackEnd::EightWithFoul, .foulsInRow = 1}},
+         {.foul = Foul::CueBallPotted, .end = RackEnd::EightWithFoul}},
         {"the 8 after the opponent's ball first",
          Eight(solids),
          eightOn,
          Facts({8}, 9, true),
-         {.foul = Foul::WrongBallFirst, .end = RackEnd::EightWithFoul, .foulsInRow = 1}},
+         {.foul = Foul::WrongBallFirst, .end = RackEnd::EightWithFoul}},
         {"the 8 after the group",
          Eight(solids),
          eightOn,
@@ -219,7 +228,6 @@ TEST(NineBallRules, CasesOfAStroke) {
     const BallSet full = Range(1, 9);
     const BallSet fromFour = Range(4, 9);
     const BallInHand anywhere = BallInHand::Anywhere;
-    const BallInHand behind = BallInHand::BehindHeadString;
     TurnState raceOnTheLine = Nine();
     raceOnTheLine.rules.RaceTo = 4;
     raceOnTheLine.rules.RacksA = 3;
@@ -283,11 +291,16 @@ TEST(NineBallRules, CasesOfAStroke) {
          full,
          Facts({5}, 1, true),
          {.stays = true, .pushOutOffered = true}},
-        {"a foul on the break: behind the head string, with the push-out",
+        {"a foul on the break: in hand anywhere, with the push-out",
          Nine(0, true),
          full,
          Facts({0}, 1, true),
-         {.foul = Foul::CueBallPotted, .inHand = behind, .foulsInRow = 1, .pushOutOffered = true}},
+         {.foul = Foul::CueBallPotted, .inHand = anywhere, .foulsInRow = 1, .pushOutOffered = true}},
+        {"no ball hit on the break: in hand anywhere too",
+         Nine(0, true),
+         full,
+         Facts({}, 0, false),
+         {.foul = Foul::NoBallHit, .inHand = anywhere, .foulsInRow = 1, .pushOutOffered = true}},
         {"a push-out need not hit anything",
          Nine(0, false, PushOut::Declared),
          fromFour,
@@ -375,11 +388,11 @@ TEST(RulesOfAMatch, OutcomesCarryIntoTheNextStroke) {
     EXPECT_EQ(turn.rules.GroupA, BallGroup::Solids);
     EXPECT_EQ(GroupOf(turn.rules, false), BallGroup::Stripes);
 
-    // B fouls: A in hand anywhere, B's fouls count; A's legal stroke clears A's.
+    // B fouls: A in hand anywhere (eight-ball counts no fouls in a row).
     PlayRules(turn, BallsOnTable(table), table, Facts({}, 3, true));
     EXPECT_TRUE(turn.shooterA);
     EXPECT_EQ(turn.rules.InHand, BallInHand::Anywhere);
-    EXPECT_EQ(turn.rules.FoulsB, 1);
+    EXPECT_EQ(turn.rules.FoulsB, 0);
     PlayRules(turn, BallsOnTable(table), table, Facts({}, 3, true));
     EXPECT_FALSE(turn.shooterA);
     EXPECT_EQ(turn.rules.InHand, BallInHand::None);
@@ -561,6 +574,9 @@ TEST(ShotFactsOfAStroke, FirstContactAndCushion) {
     lone.y[0] = kFootSpotY;
     lone.x[1] = 300;
     lone.y[1] = kFootSpotY;
+    TableState againstCushion = lone;
+    againstCushion.x[5] = 500;
+    againstCushion.y[5] = 36; // touching the top cushion
     struct Case {
         const char* name;
         TableState table;
@@ -572,6 +588,7 @@ TEST(ShotFactsOfAStroke, FirstContactAndCushion) {
         {"a firm one sends it to the cushion", lone, 0, 10, 1, true},
         {"away from the ball, into the cushion", lone, 180, 3, 0, false},
         {"the break", RackedTable(), 0, 15, 1, true},
+        {"a ball lying still against a cushion is not driven into it", againstCushion, 0, 2, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -588,6 +605,12 @@ TEST(ShotFactsOfAStroke, FirstContactAndCushion) {
         EXPECT_EQ(result.drops, plainResult.drops);
         EXPECT_EQ(result.steps, plainResult.steps);
         EXPECT_EQ(FactsOfShot(plainResult, events), facts);
+
+        // The shot as the drawn game and the computer play it says the same.
+        TableState drawn = c.table;
+        const ShotResult drawnResult = SimulateShotOn(TableKind::Classic, drawn, c.angle, c.speed, CueTip{});
+        EXPECT_EQ(std::max(drawnResult.firstContact, 0), facts.firstContact);
+        EXPECT_EQ(drawnResult.cushionAfterContact, facts.cushionAfterContact);
     }
 }
 
@@ -624,14 +647,14 @@ TEST(RulesOnTheMatch, GameStateFollowsTheTurn) {
     EXPECT_FALSE(state.CueInHand);
     EXPECT_EQ(BallsOnTable(TableFromGame(state)), Range(1, 9));
 
-    // A scratches on the break: B has the cue ball in hand behind the head string.
+    // A scratches on the break: B has the cue ball in hand anywhere.
     const BallSet before = BallsOnTable(TableFromGame(state));
     state.BallX[0] = state.BallY[0] = -10000;
     const ShotOutcome o = PlayRules(state, before, Facts({0}, 1, true));
     EXPECT_EQ(o.foul, Foul::CueBallPotted);
     EXPECT_EQ(state.Shooter, "B");
     EXPECT_TRUE(state.CueInHand);
-    EXPECT_EQ(state.Rules.InHand, BallInHand::BehindHeadString);
+    EXPECT_EQ(state.Rules.InHand, BallInHand::Anywhere);
     EXPECT_EQ(state.Rules.Push, PushOut::Available);
 }
 

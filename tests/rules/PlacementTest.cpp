@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/Desk.h"
 #include "rules/GameRules.h"
 #include "rules/Placement.h"
@@ -91,6 +93,49 @@ TEST_F(PlacementTest, BehindTheHeadStringAfterAFoulOnTheBreak) {
         }
         screen.messages.clear();
     }
+}
+
+// Eight-ball and nine-ball take the cue ball only where the whole ball lies
+// on the cloth: not on a cushion, not beyond the table's edge where the points
+// game's area still reaches, not in a pocket's mouth.
+TEST_F(PlacementTest, InEightBallAndNineBallOnlyWhereTheBallLiesOnTheCloth) {
+    struct Case {
+        double x, y;
+        const char* message; // nullptr: placed
+    } cases[] = {
+        {150, 395, kOutside},        // off the cloth, under the bottom cushion
+        {45, 45, kOutside},          // half on the top-left corner's cushions
+        {48, 200, kOutside},         // a pixel into the left cushion
+        {50, 50, kInPocketMessage},  // inside both cushions, in the corner pocket's mouth
+        {386, 49, kInPocketMessage}, // the top middle pocket
+        {49, 200, nullptr},          // touching the left cushion
+        {723, 300, nullptr},         // touching the right cushion
+        {300, 365, nullptr},         // touching the bottom cushion
+        {100, 100, nullptr},
+    };
+    for (const GameKind kind : {GameKind::EightBall, GameKind::NineBall})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " at " << c.x << "," << c.y);
+            SetUp();
+            game.Game = kind;
+            game.Rules.InHand = BallInHand::Anywhere;
+            const GameState before = game;
+            PressTable(c.x, c.y);
+            if (!c.message) {
+                EXPECT_TRUE(screen.messages.empty());
+                EXPECT_FALSE(game.CueInHand);
+                // Lying there, it is in no pocket.
+                TableState table = TableFromGame(game);
+                std::vector<Drop> drops;
+                PotBalls(table, 0, drops);
+                EXPECT_TRUE(drops.empty());
+            } else {
+                ASSERT_EQ(screen.messages.size(), 1u);
+                EXPECT_EQ(screen.messages[0].text, std::string(c.message));
+                EXPECT_EQ(game, before);
+            }
+            screen.messages.clear();
+        }
 }
 
 TEST_F(PlacementTest, AcceptedPlaceDrawsTheCueBallAndEndsBallInHand) {

@@ -60,19 +60,19 @@ TEST_F(RulesPlayTest, NineBallFoulsGiveBallInHandWhereTheRulesSay) {
     EXPECT_EQ(desk.BottomBar[1], "九球 第1局");
     EXPECT_TRUE(Contains(desk.RulesPanel[0], "目标1号"));
     EXPECT_TRUE(Contains(desk.RulesPanel[0], "开球"));
-    // The break meets no ball: the next player places the cue ball behind the
-    // head string, and is offered the push-out (declined here).
+    // The break meets no ball: the next player places the cue ball anywhere,
+    // and is offered the push-out (declined here).
     screen.answers = {MessageAnswer::No};
     Play(Stroke(-1, {}, false));
     EXPECT_EQ(game.Shooter, "B");
     EXPECT_TRUE(game.CueInHand);
     EXPECT_FALSE(BallIsOnTable(TableFromGame(game), 0));
-    EXPECT_EQ(game.Rules.InHand, BallInHand::BehindHeadString);
+    EXPECT_EQ(game.Rules.InHand, BallInHand::Anywhere);
     EXPECT_EQ(game.Rules.Push, PushOut::Available);
     ASSERT_EQ(screen.messages.size(), 2u);
     EXPECT_EQ(screen.messages[0].title, kFoulTitle);
     EXPECT_TRUE(Contains(screen.messages[0].text, "犯规：主球未碰到任何球"));
-    EXPECT_TRUE(Contains(screen.messages[0].text, "乙获得自由球，请在开球线后放置主球"));
+    EXPECT_TRUE(Contains(screen.messages[0].text, "乙获得自由球，请在台面上任意放置主球"));
     EXPECT_EQ(screen.messages[1].title, kPushOutTitle);
     EXPECT_EQ(screen.messages[1].buttons, MessageButtons::YesNo);
     EXPECT_EQ(screen.cursorPlacing, std::vector<bool>{true});
