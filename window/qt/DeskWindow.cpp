@@ -1,6 +1,7 @@
 #include "window/qt/DeskWindow.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@
 #include "sound/qt/ShotSound.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
+#include "window/AimAidSetting.h"
 #include "window/CueTipChoice.h"
 #include "window/Keyboard.h"
 #include "window/MatchSetup.h"
@@ -390,6 +392,8 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     // The sound of the shots, switched by its item at the end of the control menu.
     shotSound_ = std::make_unique<ShotSound>(Action(QStringLiteral("contrltool"))->menu());
     actions_.insert(QStringLiteral("sound"), shotSound_->MenuItem());
+    // How much the aiming aids show, as the settings file keeps it.
+    BuildAimAidMenu();
     // The folders of stored matches and skins; a folder that cannot be made
     // does not stop the game. A store killed on the way may have left its
     // temporary file behind.
@@ -534,6 +538,36 @@ void DeskWindow::BuildMenus() {
     // The hint is there only for a person at a table at rest.
     connect(Action("contrltool")->menu(), &QMenu::aboutToShow, this,
             [this] { Action("hint")->setEnabled(ComputerPlayer::HintAvailable()); });
+}
+
+void DeskWindow::BuildAimAidMenu() {
+    // 辅助线: how much the aiming aids show, one choice of four, before 提示.
+    auto* menu = new QMenu(QStringLiteral("辅助线(&A)"), this);
+    menu->setObjectName(QStringLiteral("aimaids"));
+    Action("contrltool")->menu()->insertMenu(Action("hint"), menu);
+    actions_.insert(QStringLiteral("aimaids"), menu->menuAction());
+    auto* group = new QActionGroup(menu);
+    const struct {
+        const char* name;
+        const char* caption;
+        AimAidChoice choice;
+    } items[] = {
+        {"aimaidsauto", "默认（经典球台积分赛：关；其余：标准）", AimAidChoice::Auto},
+        {"aimaidsfull", "完整", AimAidChoice::Full},
+        {"aimaidsstandard", "标准", AimAidChoice::Standard},
+        {"aimaidsoff", "关", AimAidChoice::Off},
+    };
+    const AimAidChoice current = LoadAimAidChoice();
+    for (const auto& item : items) {
+        QAction* a = menu->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(QString::fromUtf8(item.name));
+        a->setCheckable(true);
+        a->setChecked(item.choice == current);
+        group->addAction(a);
+        actions_.insert(QString::fromUtf8(item.name), a);
+        const AimAidChoice choice = item.choice;
+        connect(a, &QAction::triggered, this, [choice] { ChooseAimAids(choice); });
+    }
 }
 
 void DeskWindow::RepaintArea(pool::RepaintArea area) {

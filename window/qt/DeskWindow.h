@@ -55,6 +55,7 @@ class DeskWindow : public QWidget {
 
   private:
     void BuildMenus();
+    void BuildAimAidMenu();
     void OnKey(QKeyEvent* event, bool down);
     // W, A, S, D and C: the cue tip.
     void OnTipKey(int qtKey);
