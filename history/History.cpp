@@ -139,13 +139,15 @@ ShotResult LoggedStroke::Play() {
 }
 
 void PressTableLogged(double x, double y) {
-    if (HistoryBusy() || !game.CueInHand) {
+    const bool inHand = game.CueInHand;
+    if (HistoryBusy() || !(inHand || CueBallMovableBeforeBreak())) {
         PressTable(x, y);
         return;
     }
     TableSnapshot before = TakeSnapshot();
+    const double fromX = game.BallX[0], fromY = game.BallY[0];
     PressTable(x, y);
-    if (game.CueInHand)
+    if (inHand ? game.CueInHand : (game.BallX[0] == fromX && game.BallY[0] == fromY))
         return; // refused: nothing changed
     Move move;
     move.kind = MoveKind::Placement;

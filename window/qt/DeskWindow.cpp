@@ -32,6 +32,7 @@
 #include "progress/PanelModel.h"
 #include "progress/ProgressFile.h"
 #include "progress/qt/Panel.h"
+#include "rules/GameRules.h"
 #include "rules/Placement.h"
 #include "rules/RulesPlay.h"
 #include "sound/qt/ShotSound.h"
@@ -333,6 +334,12 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     connect(client_, &DeskClient::tablePressed, this, [this](double x, double y) {
         if (ComputerPlayer::HoldsTable())
             return;
+        // Before the break a press behind the head string takes up the cue
+        // ball; the release puts it down there (a click where it was pressed).
+        if (QApplication::mouseButtons() == Qt::LeftButton && BreakerMayMoveCueBall() && x <= kHeadStringX) {
+            placingBeforeBreak_ = true;
+            return;
+        }
         if (MayAimWithMouse() && QApplication::mouseButtons() == Qt::LeftButton) {
             pulling_ = PullMeter(0);
             pullFromX_ = x;
@@ -717,7 +724,17 @@ void DeskWindow::OnTablePointer(double x, double y) {
         AimAtPoint(x, y);
 }
 
-void DeskWindow::OnTableReleased(double, double, bool leftButton) {
+bool DeskWindow::BreakerMayMoveCueBall() const {
+    return !PracticeTable() && LocalPlayerAtTable() && CueBallMovableBeforeBreak();
+}
+
+void DeskWindow::OnTableReleased(double x, double y, bool leftButton) {
+    if (placingBeforeBreak_) {
+        placingBeforeBreak_ = false;
+        if (leftButton && !ComputerPlayer::HoldsTable() && TableFree() && BreakerMayMoveCueBall())
+            PressTableHere(x, y);
+        return;
+    }
     if (!pulling_)
         return;
     pulling_ = false;

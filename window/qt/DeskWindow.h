@@ -69,6 +69,9 @@ class DeskWindow : public QWidget {
     void OnTablePointer(double x, double y);
     void OnTableReleased(double x, double y, bool leftButton);
     void OnTableWheel(int notches);
+    // Before the break of eight-ball and nine-ball: this player may put the
+    // cue ball anywhere behind the head string.
+    bool BreakerMayMoveCueBall() const;
 
     // Menu commands.
     void OnNewGame();
@@ -98,6 +101,8 @@ class DeskWindow : public QWidget {
     bool pulling_ = false;
     double pullFromX_ = 0;
     double pullFromY_ = 0;
+    // The cue ball taken up before the break, to be put down on release.
+    bool placingBeforeBreak_ = false;
 };
 
 // The client area: paints the table, the panel and the status bar from the
