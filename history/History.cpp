@@ -57,6 +57,10 @@ class Companion final : public ProgressCompanion {
     void Loaded(std::string_view name, std::string_view progressBytes, const ProgressRecord& record,
                 const std::optional<std::string>& bytes) override {
         StartShotLog(false);
+        // The match was restored while the log still held the table before
+        // (a practice table shows no rules): its panel is shown again now.
+        ShowRulesPanel();
+        TheScreen().Repaint(RepaintArea::Everything);
         if (!bytes)
             return;
         ShotLogReadResult read = ReadShotLog(*bytes, progressBytes, record);
