@@ -10,12 +10,12 @@ enum class Precision { High, Middle, Low };
 // menu ticks. The route line on screen is not redrawn.
 void SetPrecision(Precision precision);
 
-// Combo1's entries, in order, and the length each position sets (the first
-// entry, the default, sets the 363 it names).
+// Combo1's entries, in order, and the length each position sets. The first
+// entry shows 363 and sets 323.
 inline constexpr const char* kRouteLengthEntries[13] = {
     "默认=363", "62", "120", "240", "450", "550", "650", "750", "850", "950", "1050", "1250", "1500"};
 // The length each position of Combo1 sets.
-inline constexpr double kRouteLengths[13] = {363, 62,  120, 240,  450,  550, 650,
+inline constexpr double kRouteLengths[13] = {323, 62,  120, 240,  450,  550, 650,
                                              750, 850, 950, 1050, 1250, 1500};
 // The length every rack and every restore sets.
 inline constexpr double kRackRouteLength = 360;

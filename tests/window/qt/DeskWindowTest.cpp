@@ -117,8 +117,7 @@ TEST_F(DeskWindowTest, RouteLengthBoxSetsTheLengthAndHandsTheFocusBackToTheTable
     for (int i = 0; i < box->count(); ++i)
         EXPECT_EQ(box->itemText(i), entries[i]);
 
-    // The default entry sets the length it names.
-    const std::pair<int, double> choices[] = {{0, 363}, {1, 62}, {12, 1500}, {0, 363}};
+    const std::pair<int, double> choices[] = {{0, 323}, {1, 62}, {12, 1500}, {0, 323}};
     for (auto [position, length] : choices) {
         ChooseRouteLength(position);
         EXPECT_EQ(game.AimLineLength, length) << position;
