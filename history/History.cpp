@@ -57,6 +57,10 @@ class Companion final : public ProgressCompanion {
     void Loaded(std::string_view name, std::string_view progressBytes, const ProgressRecord& record,
                 const std::optional<std::string>& bytes) override {
         StartShotLog(false);
+        // The match was restored while the log still held the table before
+        // (a practice table shows no rules): its panel is shown again now.
+        ShowRulesPanel();
+        TheScreen().Repaint(RepaintArea::Everything);
         if (!bytes)
             return;
         ShotLogReadResult read = ReadShotLog(*bytes, progressBytes, record);
@@ -139,13 +143,15 @@ ShotResult LoggedStroke::Play() {
 }
 
 void PressTableLogged(double x, double y) {
-    if (HistoryBusy() || !game.CueInHand) {
+    const bool inHand = game.CueInHand;
+    if (HistoryBusy() || !(inHand || CueBallMovableBeforeBreak())) {
         PressTable(x, y);
         return;
     }
     TableSnapshot before = TakeSnapshot();
+    const double fromX = game.BallX[0], fromY = game.BallY[0];
     PressTable(x, y);
-    if (game.CueInHand)
+    if (inHand ? game.CueInHand : (game.BallX[0] == fromX && game.BallY[0] == fromY))
         return; // refused: nothing changed
     Move move;
     move.kind = MoveKind::Placement;

@@ -78,6 +78,7 @@ struct TableView {
     Surface background, deskcopy, Oldsonball, Picture2;
     std::array<std::string, 4> manname01;
     std::array<std::string, 7> BottomBar;
+    std::array<std::string, 2> RulesPanel;
     int Image1Top = 0;
     std::array<int, 5> ScoreA1{}, ScoreA2{}, ScoreB1{}, ScoreB2{};
     std::array<std::string, 2> StrengthValue;
@@ -88,11 +89,11 @@ struct TableView {
 
 TableView TakeView() {
     const DeskPictures& p = desk.pictures;
-    return {p.background,         p.deskcopy,        p.Oldsonball,           p.Picture2,
-            desk.manname01,       desk.BottomBar,    desk.Image1Top,         desk.ScoreA1,
-            desk.ScoreA2,         desk.ScoreB1,      desk.ScoreB2,           desk.StrengthValue,
-            desk.Image25,         desk.Image26,      desk.Image27,           desk.highaimTicked,
-            desk.middleaimTicked, desk.lowaimTicked, desk.tableCursorPlacing};
+    return {p.background,       p.deskcopy,           p.Oldsonball,      p.Picture2,
+            desk.manname01,     desk.BottomBar,       desk.RulesPanel,   desk.Image1Top,
+            desk.ScoreA1,       desk.ScoreA2,         desk.ScoreB1,      desk.ScoreB2,
+            desk.StrengthValue, desk.Image25,         desk.Image26,      desk.Image27,
+            desk.highaimTicked, desk.middleaimTicked, desk.lowaimTicked, desk.tableCursorPlacing};
 }
 
 void PutView(TableView&& v) {
@@ -103,6 +104,7 @@ void PutView(TableView&& v) {
     p.Picture2 = std::move(v.Picture2);
     desk.manname01 = std::move(v.manname01);
     desk.BottomBar = std::move(v.BottomBar);
+    desk.RulesPanel = std::move(v.RulesPanel);
     desk.Image1Top = v.Image1Top;
     desk.ScoreA1 = v.ScoreA1;
     desk.ScoreA2 = v.ScoreA2;

@@ -1,6 +1,7 @@
 #include "network/Seat.h"
 
 #include "history/History.h"
+#include "rules/Placement.h"
 #include "table/GameState.h"
 
 namespace pool {
@@ -46,8 +47,12 @@ void PressTableHere(double x, double y) {
     if (!LocalPlayerAtTable())
         return;
     const bool inHand = game.CueInHand && !game.ShotRunning;
+    const double fromX = game.BallX[0], fromY = game.BallY[0];
+    const bool beforeBreak = !inHand && CueBallMovableBeforeBreak();
     PressTableLogged(x, y);
-    if (inHand && !game.CueInHand && seatWatcher)
+    // Placed from the hand, or moved behind the head string before the break.
+    const bool moved = beforeBreak && (game.BallX[0] != fromX || game.BallY[0] != fromY);
+    if (((inHand && !game.CueInHand) || moved) && seatWatcher)
         seatWatcher->CueBallPlaced(static_cast<float>(x), static_cast<float>(y));
 }
 

@@ -210,8 +210,30 @@ void PanelModel::ChooseRace(int raceTo) {
 }
 
 void PanelModel::ClickList(int index) {
-    if (index >= 0 && static_cast<size_t>(index) < List1.size())
-        Text3 = List1[static_cast<size_t>(index)];
+    if (index < 0 || static_cast<size_t>(index) >= List1.size())
+        return;
+    Text3 = List1[static_cast<size_t>(index)];
+    if (game.PanelMode == kPanelLoad)
+        ShowStoredMatch();
+}
+
+void PanelModel::ShowStoredMatch() {
+    // The players, the table, the game and the race of the match chosen in
+    // the list. A file that cannot be read leaves them: the load says why.
+    const std::string name = ProgressName(Text3);
+    std::string bytes;
+    if (!IsPlainProgressName(name) || !ProgressFileExists(name) ||
+        LoadProgressBytes(ProgressFilePath(name), bytes) != FileOutcome::Done)
+        return;
+    const MatchReadResult read = ReadMatchText(bytes);
+    if (!read.record)
+        return;
+    Text1 = read.record->PlayerAName;
+    Text2 = read.record->PlayerBName;
+    const std::optional<int> level = ComputerLevelOfName(Text2);
+    Opponent = level ? *level + 1 : 0;
+    const bool points = read.rules.game == GameKind::Points;
+    Choice = {read.rules.table, read.rules.game, points ? kDefaultRaceTo : read.rules.rules.RaceTo};
 }
 
 void PanelModel::Command1() {

@@ -126,7 +126,10 @@ struct PanelModel {
     void ChooseTable(int index); // 0 经典球台, 1 真实球台
     void ChooseGame(int index);  // 0 积分赛, 1 八球, 2 九球
     void ChooseRace(int raceTo);
+    // A click in the list copies the entry; loading, it also shows that
+    // stored match's players, table, game and race.
     void ClickList(int index);
+    void ShowStoredMatch();
     void Command1(); // 确定
     void Command2(); // 取消, and the close box
     void Command3(); // 删除进度

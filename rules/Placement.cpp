@@ -7,6 +7,7 @@
 #include "platform/Screen.h"
 #include "rules/GameRules.h"
 #include "rules/RulesPlay.h"
+#include "table/Aim.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 
@@ -37,9 +38,17 @@ bool InPocketMouth(double X, double Y) {
 } // namespace
 
 void PressTable(double x, double y) {
-    if (!game.CueInHand || game.ShotRunning)
+    if (game.ShotRunning)
         return;
-    PlaceCueBall(static_cast<float>(x), static_cast<float>(y));
+    if (game.CueInHand)
+        PlaceCueBall(static_cast<float>(x), static_cast<float>(y));
+    else if (CueBallMovableBeforeBreak())
+        MoveCueBallBeforeBreak(static_cast<float>(x), static_cast<float>(y));
+}
+
+bool CueBallMovableBeforeBreak() {
+    return game.GameActive && game.Game != GameKind::Points && game.Rules.BreakShot && !game.CueInHand &&
+           !game.ShotRunning && game.PowerValue == 0;
 }
 
 PlacementCheck CheckPlacementOn(GameKind kind, BallInHand inHand, const TableState& table, float X, float Y) {
@@ -67,24 +76,51 @@ PlacementCheck CheckPlacement(float X, float Y) {
     return CheckPlacementOn(game.Game, game.Rules.InHand, TableFromGame(game), X, Y);
 }
 
-void PlaceCueBall(float X, float Y) {
+namespace {
+
+// Explains why the place is refused; false for a place the rules take.
+bool Refused(PlacementCheck check) {
     Screen& screen = TheScreen();
-    switch (CheckPlacement(X, Y)) {
+    switch (check) {
     case PlacementCheck::OutsideTable:
         screen.MessageBox(kOutsideTableMessage, "", MessageIcon::None, MessageButtons::Ok);
-        return;
+        return true;
     case PlacementCheck::OverlapsBall:
         screen.MessageBox(kOverlapMessage, "", MessageIcon::None, MessageButtons::Ok);
-        return;
+        return true;
     case PlacementCheck::BeyondHeadString:
         screen.MessageBox(kBeyondHeadStringMessage, "", MessageIcon::None, MessageButtons::Ok);
-        return;
+        return true;
     case PlacementCheck::InPocket:
         screen.MessageBox(kInPocketMessage, "", MessageIcon::None, MessageButtons::Ok);
-        return;
+        return true;
     case PlacementCheck::Allowed:
         break;
     }
+    return false;
+}
+
+} // namespace
+
+void MoveCueBallBeforeBreak(float X, float Y) {
+    if (!CueBallMovableBeforeBreak())
+        return;
+    const PlacementCheck check = X > kHeadStringX ? PlacementCheck::BeyondHeadString : CheckPlacement(X, Y);
+    if (Refused(check))
+        return;
+    game.BallX[0] = static_cast<double>(X) - 13;
+    game.BallY[0] = static_cast<double>(Y) - 13;
+    DrawTableAtRest();
+    game.AimOriginX = X;
+    game.AimOriginY = Y;
+    TurnAim("Clockwise", game.AimLineLength, 0.0, game.AimOriginX, game.AimOriginY, game.AimAngle);
+    TheScreen().Repaint(RepaintArea::Table);
+}
+
+void PlaceCueBall(float X, float Y) {
+    Screen& screen = TheScreen();
+    if (Refused(CheckPlacement(X, Y)))
+        return;
     game.BallX[0] = static_cast<double>(X) - 13;
     game.BallY[0] = static_cast<double>(Y) - 13;
     DrawBall(0);

@@ -14,10 +14,20 @@ inline constexpr const char* kBeyondHeadStringMessage = "请把主球放在开�
 inline constexpr const char* kInPocketMessage = "主球不可以放在袋口，请重放。";
 
 // A mouse button pressed on the table at (x, y), in table pixels: places the
-// cue ball while it is in hand and the table is at rest. A click while the
+// cue ball while it is in hand (or may be moved before the break) and the
+// table is at rest. A click while the
 // shot that potted the cue ball is still rolling is ignored, so the cue ball
 // is always placed on a table at rest.
 void PressTable(double x, double y);
+
+// Before the break of eight-ball and nine-ball, with the table at rest and
+// the meter empty, the breaker may move the cue ball anywhere behind the head
+// string: a press on the table (PressTable) puts it there.
+bool CueBallMovableBeforeBreak();
+// Moves the cue ball's centre to (X, Y) before the break when the place lies
+// behind the head string, on the cloth and clear of the rack, and draws the
+// route line from there; otherwise explains the refusal and changes nothing.
+void MoveCueBallBeforeBreak(float X, float Y);
 
 enum class PlacementCheck { Allowed, OutsideTable, OverlapsBall, BeyondHeadString, InPocket };
 

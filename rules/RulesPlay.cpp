@@ -33,6 +33,9 @@ constexpr double kInHandPark = 10000;
 // a little lighter than the cloth under it.
 constexpr int kHeadStringColumn = static_cast<int>(kHeadStringX);
 constexpr int kClothTop = 51, kClothBottom = 366;
+// The artwork's faint line (and the spot on it, which stays).
+constexpr int kArtworkLineColumn = 133;
+constexpr int kArtworkSpotTop = 205, kArtworkSpotBottom = 210;
 
 // The cloth as the artwork drew it, kept while the head string is on it; and
 // the cloth with the line, to know the line is still ours to take away.
@@ -58,8 +61,13 @@ void ShowHeadString(bool wanted) {
         return;
     }
     clothWithoutLine = cloth;
-    for (int y = kClothTop; y < kClothBottom && y < cloth.Height(); ++y)
+    for (int y = kClothTop; y < kClothBottom && y < cloth.Height(); ++y) {
         cloth.SetPixel(kHeadStringColumn, y, Lighter(cloth.Pixel(kHeadStringColumn, y)));
+        // The artwork's own faint line through the cue ball's place would be a
+        // second line across the cloth: the cloth beside it covers it.
+        if (y < kArtworkSpotTop || y > kArtworkSpotBottom)
+            cloth.SetPixel(kArtworkLineColumn, y, cloth.Pixel(kArtworkLineColumn - 1, y));
+    }
     clothWithLine = cloth;
 }
 
@@ -142,6 +150,8 @@ void ShowFreshRack() {
         atRest = "Yes";
     DrawTableAtRest();
     ResetAimAndStroke();
+    // The breaker sees the aim as soon as the rack is up.
+    TurnAim("Clockwise", game.AimLineLength, 0.0, game.AimOriginX, game.AimOriginY, game.AimAngle);
     ShowTurn();
     TheScreen().Repaint(RepaintArea::Everything);
 }

@@ -4,10 +4,8 @@
 
 #include "platform/Desk.h"
 #include "platform/Surface.h"
+#include "table/AimAids.h"
 #include "table/GameState.h"
-#include "table/Physics.h"
-#include "table/RealPhysics.h"
-#include "table/StrengthMeter.h"
 
 namespace pool {
 
@@ -17,10 +15,6 @@ constexpr uint32_t kRouteColour = Rgb(255, 255, 255);
 
 std::vector<RouteSegment> lastRoute;
 std::vector<std::pair<double, double>> lastCuePath;
-
-// The cue ball's line after its first ball, a pale yellow beside the white
-// (written as the picture keeps its pixels, 0xRRGGBB).
-constexpr uint32_t kCuePathColour = 0xFFEC78;
 
 // The route box: the cue ball's centre stays within these lines.
 constexpr double kBoxLeft = 36;
@@ -217,22 +211,6 @@ void DrawRouteChain(double R, double X, double Y, double B, int segment) {
         DrawRouteChain(cut.remaining, cut.endX, cut.endY, cut.direction, segment + 1);
 }
 
-// The real table's line after the first ball, from the table in the game.
-void DrawCuePath() {
-    lastCuePath.clear();
-    if (game.Table != TableKind::Real)
-        return;
-    const double meter = game.PowerValue > 0 ? game.PowerValue : kCuePathDefaultMeter;
-    const std::vector<real::PathPoint> path = real::CueBallPathAfterContact(
-        TableFromGame(game), game.BallAngle[0], meter / kMeterLength * 15, game.Tip, kCuePathLength);
-    Surface& picture = desk.pictures.background;
-    for (size_t i = 0; i < path.size(); ++i) {
-        lastCuePath.emplace_back(path[i].x, path[i].y);
-        if (i > 0)
-            Line(picture, path[i - 1].x, path[i - 1].y, path[i].x, path[i].y, kCuePathColour);
-    }
-}
-
 } // namespace
 
 const std::vector<std::pair<double, double>>& LastCuePath() {
@@ -281,14 +259,23 @@ void TurnAim(const std::string& direction, double lineLength, double step, doubl
 
     DeskPictures& p = desk.pictures;
     lastRoute.clear();
+    lastCuePath.clear();
     BitBlt(p.background, 0, 0, kTableWidth, kTableHeight, p.deskcopy, 0, 0, RasterOp::SrcCopy);
-    DrawRouteLine(originX, originY, cut.endX, cut.endY);
-    if (cut.rebound)
-        DrawRouteChain(cut.remaining, cut.endX, cut.endY, cut.direction, 2);
-
     game.AimAngle = A;
     game.BallAngle[0] = A >= 0 ? A : A + 360;
-    DrawCuePath();
+    if (AimAidsInEffect() == AimAidLevel::RouteOnly) {
+        DrawRouteLine(originX, originY, cut.endX, cut.endY);
+        if (cut.rebound)
+            DrawRouteChain(cut.remaining, cut.endX, cut.endY, cut.direction, 2);
+        return;
+    }
+    // The aids: the engine's own answer for this aim, tip and strength.
+    DrawAimAids(A);
+    const std::vector<PreviewPoint>& route = LastAimAids().route;
+    for (size_t i = 1; i < route.size(); ++i)
+        lastRoute.push_back({route[i - 1].x, route[i - 1].y, route[i].x, route[i].y});
+    for (const PreviewPoint& point : LastAimAids().cueAfter)
+        lastCuePath.emplace_back(point.x, point.y);
 }
 
 } // namespace pool

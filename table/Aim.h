@@ -28,21 +28,19 @@ struct RouteSegment {
     double startX, startY, endX, endY;
 };
 // The segments drawn by the last TurnAim or outside call of DrawRouteSegment,
-// in order.
+// in order; under the aiming aids, the pieces of the cue ball's path to its
+// first ball.
 const std::vector<RouteSegment>& LastRoute();
 
-// On the real table the route line goes on, after the first ball the cue ball
-// meets, as a short line of another colour: where the cue ball runs with the
-// chosen tip and the strength on the meter (a middle strength while the meter
-// is empty). TurnAim draws it; these are its points (ball centres, table
-// pixels) from the last TurnAim, empty on the classic table or when the cue
-// ball meets no ball.
-inline constexpr double kCuePathLength = 120;
-inline constexpr double kCuePathDefaultMeter = 96;
+// With the aiming aids on (AimAids.h) the route line is the engine's path of
+// the cue ball to its first ball, and the cue ball's path goes on from there
+// in another colour: these are its points (ball centres, table pixels) from
+// the last TurnAim, empty under the plain route line or when the cue ball
+// meets no ball.
 const std::vector<std::pair<double, double>>& LastCuePath();
 
-// The route line drawn again where the aim is, for a new tip or strength on
-// the real table (nothing while the cue ball is in hand, a shot runs, no
+// The route line drawn again where the aim is, for a new tip or strength
+// (nothing while the cue ball is in hand, a shot runs, no
 // match is on or no route line is shown).
 void RedrawRoute();
 

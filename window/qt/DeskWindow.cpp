@@ -1,6 +1,7 @@
 #include "window/qt/DeskWindow.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -31,11 +32,13 @@
 #include "progress/PanelModel.h"
 #include "progress/ProgressFile.h"
 #include "progress/qt/Panel.h"
+#include "rules/GameRules.h"
 #include "rules/Placement.h"
 #include "rules/RulesPlay.h"
 #include "sound/qt/ShotSound.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
+#include "window/AimAidSetting.h"
 #include "window/CueTipChoice.h"
 #include "window/Keyboard.h"
 #include "window/MatchSetup.h"
@@ -244,15 +247,64 @@ void DeskClient::paintEvent(QPaintEvent*) {
     DrawShadowed(p, 576, 472, QStringLiteral("自定义线长："), QStringLiteral("自定义线长："), darkGrey);
 
     // Status bar.
+    const std::array<int, 8> edges = StatusFieldEdges(p.fontMetrics(), desk.BottomBar);
     for (int i = 0; i < 7; ++i) {
-        const int left = kStatusLefts[i];
-        const int right = i + 1 < 7 ? kStatusLefts[i + 1] - 3 : kWidth - 3;
+        const int left = edges[static_cast<size_t>(i)];
+        const int right = edges[static_cast<size_t>(i) + 1] - 3;
         SunkenFrame(p, QRect(left - 3, 495, right - left + 2, 20));
-        // A text longer than its field ends in "…" at the field's edge.
+        // Only a text longer than the whole bar can give ends in "…".
         const QString text = p.fontMetrics().elidedText(QString::fromStdString(desk.BottomBar[i]),
                                                         Qt::ElideRight, right - left - 1);
         DrawLabel(p, left, 497, text, Qt::black);
     }
+}
+
+std::array<int, 8> DeskClient::StatusFieldEdges(const QFontMetrics& metrics,
+                                                const std::array<std::string, 7>& texts) {
+    // Each field's text needs its width and a few pixels; a field whose text
+    // needs more than its usual room takes it from fields with room to spare
+    // (down to what their own texts need), so every text shows whole.
+    constexpr int kPadding = 8;
+    std::array<int, 7> width{}, need{};
+    int spare = 0, missing = 0;
+    for (size_t i = 0; i < 7; ++i) {
+        width[i] = (i + 1 < 7 ? kStatusLefts[i + 1] : kWidth) - kStatusLefts[i];
+        need[i] = metrics.horizontalAdvance(QString::fromStdString(texts[i])) + kPadding;
+        if (need[i] > width[i])
+            missing += need[i] - width[i];
+        else
+            spare += width[i] - need[i];
+    }
+    if (missing > 0) {
+        // The spare room is shared out in proportion to each field's spare.
+        const int taken = std::min(missing, spare);
+        int given = 0;
+        for (size_t i = 0; i < 7; ++i) {
+            if (need[i] > width[i]) {
+                const int more = need[i] - width[i];
+                const int share = static_cast<int>(static_cast<long long>(more) * taken / missing);
+                width[i] += share;
+                given += share;
+            }
+        }
+        int toTake = given;
+        for (size_t i = 0; i < 7 && toTake > 0; ++i) {
+            if (need[i] < width[i] && spare > 0) {
+                const int room = width[i] - need[i];
+                const int share = std::min(
+                    toTake, static_cast<int>((static_cast<long long>(room) * given + spare - 1) / spare));
+                width[i] -= share;
+                toTake -= share;
+            }
+        }
+        // What rounding left over goes back to the last field.
+        width[6] += toTake;
+    }
+    std::array<int, 8> edges{};
+    edges[0] = kStatusLefts[0];
+    for (size_t i = 0; i < 7; ++i)
+        edges[i + 1] = edges[i] + width[i];
+    return edges;
 }
 
 void DeskClient::mousePressEvent(QMouseEvent* event) {
@@ -331,6 +383,12 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     connect(client_, &DeskClient::tablePressed, this, [this](double x, double y) {
         if (ComputerPlayer::HoldsTable())
             return;
+        // Before the break a press behind the head string takes up the cue
+        // ball; the release puts it down there (a click where it was pressed).
+        if (QApplication::mouseButtons() == Qt::LeftButton && BreakerMayMoveCueBall() && x <= kHeadStringX) {
+            placingBeforeBreak_ = true;
+            return;
+        }
         if (MayAimWithMouse() && QApplication::mouseButtons() == Qt::LeftButton) {
             pulling_ = PullMeter(0);
             pullFromX_ = x;
@@ -390,6 +448,8 @@ DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_uni
     // The sound of the shots, switched by its item at the end of the control menu.
     shotSound_ = std::make_unique<ShotSound>(Action(QStringLiteral("contrltool"))->menu());
     actions_.insert(QStringLiteral("sound"), shotSound_->MenuItem());
+    // How much the aiming aids show, as the settings file keeps it.
+    BuildAimAidMenu();
     // The folders of stored matches and skins; a folder that cannot be made
     // does not stop the game. A store killed on the way may have left its
     // temporary file behind.
@@ -536,12 +596,68 @@ void DeskWindow::BuildMenus() {
             [this] { Action("hint")->setEnabled(ComputerPlayer::HintAvailable()); });
 }
 
+void DeskWindow::BuildAimAidMenu() {
+    // 辅助线: how much the aiming aids show, one choice of four, before 提示.
+    auto* menu = new QMenu(QStringLiteral("辅助线(&A)"), this);
+    menu->setObjectName(QStringLiteral("aimaids"));
+    Action("contrltool")->menu()->insertMenu(Action("hint"), menu);
+    actions_.insert(QStringLiteral("aimaids"), menu->menuAction());
+    auto* group = new QActionGroup(menu);
+    const struct {
+        const char* name;
+        const char* caption;
+        AimAidChoice choice;
+    } items[] = {
+        {"aimaidsauto", "默认（经典球台积分赛：关；其余：标准）", AimAidChoice::Auto},
+        {"aimaidsfull", "完整", AimAidChoice::Full},
+        {"aimaidsstandard", "标准", AimAidChoice::Standard},
+        {"aimaidsoff", "关", AimAidChoice::Off},
+    };
+    const AimAidChoice current = LoadAimAidChoice();
+    for (const auto& item : items) {
+        QAction* a = menu->addAction(QString::fromUtf8(item.caption));
+        a->setObjectName(QString::fromUtf8(item.name));
+        a->setCheckable(true);
+        a->setChecked(item.choice == current);
+        group->addAction(a);
+        actions_.insert(QString::fromUtf8(item.name), a);
+        const AimAidChoice choice = item.choice;
+        connect(a, &QAction::triggered, this, [choice] { ChooseAimAids(choice); });
+    }
+}
+
+void DeskWindow::ShowRouteLengthInEffect() {
+    if (!game.GameActive)
+        return;
+    const double length = game.AimLineLength;
+    const int entries = static_cast<int>(std::size(kRouteLengths));
+    int position = -1;
+    for (int i = 0; i < entries; ++i)
+        if (kRouteLengths[i] == length)
+            position = i;
+    if (position < 0) {
+        // A length no entry names (a rack's or a loaded match's): shown in an
+        // entry of its own after the others, which chooses nothing new.
+        const QString text = QString::number(length);
+        if (combo1_->count() == entries)
+            combo1_->addItem(text);
+        else
+            combo1_->setItemText(entries, text);
+        position = entries;
+    }
+    if (combo1_->currentIndex() != position)
+        combo1_->setCurrentIndex(position);
+    if (position < entries && combo1_->count() > entries)
+        combo1_->removeItem(entries);
+}
+
 void DeskWindow::RepaintArea(pool::RepaintArea area) {
     if (area == pool::RepaintArea::Panel || area == pool::RepaintArea::Everything) {
         Action("highaim")->setChecked(desk.highaimTicked);
         Action("middleaim")->setChecked(desk.middleaimTicked);
         Action("lowaim")->setChecked(desk.lowaimTicked);
     }
+    ShowRouteLengthInEffect();
     // The whole client is cheap to paint; repaint() shows it before the
     // running routine goes on, as a picture refresh does.
     client_->repaint();
@@ -640,6 +756,8 @@ void DeskWindow::OnKey(QKeyEvent* event, bool down) {
     // The computer's turn: the person's keys wait.
     if (ComputerPlayer::HoldsTable())
         return;
+    if (down && code != kKeyEnter && code != kKeyEscape)
+        aimHeldForHint_ = false;
     // X11 repeats a held key as release-and-press pairs: the presses are
     // key-downs, the releases are not the player letting go.
     auto* input = findChild<KeyInput*>(QString(), Qt::FindDirectChildrenOnly);
@@ -678,12 +796,26 @@ void DeskWindow::OnTablePointer(double x, double y) {
             pulling_ = false;
         return;
     }
+    // Held until a stroke has moved the cue ball (or a key or the wheel aims).
+    if (aimHeldForHint_ && game.GameActive && game.BallX[0] == heldCueX_ && game.BallY[0] == heldCueY_)
+        return;
+    aimHeldForHint_ = false;
     // On the practice table the pointer over a ball is reaching for it.
     if (QApplication::mouseButtons() == Qt::NoButton && !(PracticeTable() && PointOnBall(x, y)))
         AimAtPoint(x, y);
 }
 
-void DeskWindow::OnTableReleased(double, double, bool leftButton) {
+bool DeskWindow::BreakerMayMoveCueBall() const {
+    return !PracticeTable() && LocalPlayerAtTable() && CueBallMovableBeforeBreak();
+}
+
+void DeskWindow::OnTableReleased(double x, double y, bool leftButton) {
+    if (placingBeforeBreak_) {
+        placingBeforeBreak_ = false;
+        if (leftButton && !ComputerPlayer::HoldsTable() && TableFree() && BreakerMayMoveCueBall())
+            PressTableHere(x, y);
+        return;
+    }
     if (!pulling_)
         return;
     pulling_ = false;
@@ -696,7 +828,8 @@ void DeskWindow::OnTableReleased(double, double, bool leftButton) {
         return;
     // The stroke plays its whole shot in here, on a fresh pace.
     screen_->RestartPace();
-    ReleasePull();
+    if (ReleasePull())
+        aimHeldForHint_ = false;
     if (closeAfterShot_ && !game.ShotRunning) {
         closeAfterShot_ = false;
         close();
@@ -706,6 +839,7 @@ void DeskWindow::OnTableReleased(double, double, bool leftButton) {
 void DeskWindow::OnTableWheel(int notches) {
     if (ComputerPlayer::HoldsTable() || pulling_ || !MayAimWithMouse())
         return;
+    aimHeldForHint_ = false;
     // Each notch is one press of the fine keys: away anticlockwise, toward clockwise.
     for (int i = 0; i < std::abs(notches); ++i)
         PlayerKeyDown(notches > 0 ? kKeyRight : kKeyLeft);
@@ -765,6 +899,11 @@ void DeskWindow::OnAboutGame() {
     ShowAboutWindow(this);
 }
 void DeskWindow::OnHint() {
+    // The pointer does not take the aim away from the hint: a pull-back
+    // stroke strikes along it. An arrow key or the wheel aims again.
+    aimHeldForHint_ = true;
+    heldCueX_ = game.BallX[0];
+    heldCueY_ = game.BallY[0];
     computer_->Hint();
 }
 

@@ -4,11 +4,14 @@
 // menus. It paints the Desk model and hands input to the game.
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
+#include <array>
 #include <memory>
+#include <string>
 
 #include "platform/Screen.h"
 
@@ -55,6 +58,9 @@ class DeskWindow : public QWidget {
 
   private:
     void BuildMenus();
+    void BuildAimAidMenu();
+    // The route-length box shows the length of the route line in effect.
+    void ShowRouteLengthInEffect();
     void OnKey(QKeyEvent* event, bool down);
     // W, A, S, D and C: the cue tip.
     void OnTipKey(int qtKey);
@@ -68,6 +74,9 @@ class DeskWindow : public QWidget {
     void OnTablePointer(double x, double y);
     void OnTableReleased(double x, double y, bool leftButton);
     void OnTableWheel(int notches);
+    // Before the break of eight-ball and nine-ball: this player may put the
+    // cue ball anywhere behind the head string.
+    bool BreakerMayMoveCueBall() const;
 
     // Menu commands.
     void OnNewGame();
@@ -83,6 +92,11 @@ class DeskWindow : public QWidget {
     void OnAboutGame();
     void OnHint();
 
+  public:
+    // The aim a hint turned to is kept from the pointer.
+    bool AimHeldForHint() const { return aimHeldForHint_; }
+
+  private:
     std::unique_ptr<QtScreen> screen_;
     QMenuBar* menuBar_ = nullptr;
     QList<QMenu*> topMenus_;
@@ -97,6 +111,13 @@ class DeskWindow : public QWidget {
     bool pulling_ = false;
     double pullFromX_ = 0;
     double pullFromY_ = 0;
+    // The cue ball taken up before the break, to be put down on release.
+    bool placingBeforeBreak_ = false;
+    // The hint's aim stays while the pointer moves (until a key, the wheel
+    // or a stroke).
+    bool aimHeldForHint_ = false;
+    double heldCueX_ = 0;
+    double heldCueY_ = 0;
 };
 
 // The client area: paints the table, the panel and the status bar from the
@@ -110,6 +131,11 @@ class DeskClient : public QWidget {
     static constexpr int kWidth = 778;
     static constexpr int kHeight = 520;
     static constexpr QPoint kTableOrigin{2, 1};
+
+    // The left edges of the status bar's seven fields and the bar's end, for
+    // the texts they show: every text whole when the bar can hold them all.
+    static std::array<int, 8> StatusFieldEdges(const QFontMetrics& metrics,
+                                               const std::array<std::string, 7>& texts);
 
   signals:
     void tablePressed(double x, double y);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "table/GameState.h"
 #include "window/qt/DeskWindow.h"
 
 namespace pool {
@@ -32,6 +33,14 @@ MessageAnswer QtScreen::MessageBox(const std::string& text, const std::string& t
         box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
     } else {
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    }
+    if (owner == window_ && game.GameActive && window_->isVisible()) {
+        // Over the score panel, under the table: the balls stay in view
+        // while the player answers (the push-out questions need them most).
+        box.adjustSize();
+        const QWidget* client = window_->Client();
+        const QPoint panel = client->mapToGlobal(QPoint((DeskClient::kWidth - box.width()) / 2, 419));
+        box.move(panel);
     }
     box.exec();
     if (buttons == MessageButtons::YesNo)

@@ -125,13 +125,21 @@ TEST_F(DeskWindowTest, RouteLengthBoxSetsTheLengthAndHandsTheFocusBackToTheTable
         EXPECT_TRUE(window->Client()->hasFocus()) << "focus after choosing " << position;
     }
 
-    // A new rack puts the length back to 360 and leaves the box as it is.
+    // A new rack puts the length back to 360, and the box shows it (in an
+    // entry of its own, which choosing again leaves at 360); a length the
+    // entries name selects its entry, and the extra one goes.
     ChooseRouteLength(1);
     game.PlayerAName = "甲";
     game.PlayerBName = "乙";
     StartRound();
     EXPECT_EQ(game.AimLineLength, 360);
-    EXPECT_EQ(box->currentText(), QStringLiteral("62"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("360"));
+    ChooseRouteLength(box->count() - 1);
+    EXPECT_EQ(game.AimLineLength, 360);
+    game.AimLineLength = 1050;
+    window->RepaintArea(RepaintArea::Everything);
+    EXPECT_EQ(box->currentText(), QStringLiteral("1050"));
+    EXPECT_EQ(box->count(), entries.size());
 }
 
 TEST_F(DeskWindowTest, MenusHaveTheirCaptionsShortcutsStatesAndSeparators) {
@@ -177,6 +185,7 @@ TEST_F(DeskWindowTest, MenusHaveTheirCaptionsShortcutsStatesAndSeparators) {
           {"middleaim", "瞄准精确度 [中]", "Ctrl+M", true, false},
           {"lowaim", "瞄准精确度 [低]", "Ctrl+L", true, true},
           separator,
+          {"aimaids", "辅助线(&A)", "", true, false},
           {"hint", "提示(&T)", "Ctrl+T", true, false},
           separator,
           {"undoshot", "撤销上一杆(&Z)", "Ctrl+Z", false, false},
