@@ -1,8 +1,9 @@
 #pragma once
 // 网上对局: the lobby of the game server. The player connects with a name,
 // sees the open tables (host, table, game, how long it has waited,
-// spectators), opens a table of their own (public, or private with a join
-// code), or sits down at one with a click or by a private table's code. The
+// spectators), opens a table of their own (public, or private with an
+// invitation to copy), or sits down at one with a click or by a private
+// table's invitation. The
 // server's address and account are kept in the settings file.
 
 #include <QDialog>
@@ -42,6 +43,8 @@ class LobbyDialog : public QDialog {
     QPushButton* WatchButton() const { return watch_; }
     QLineEdit* CodeEdit() const { return code_; }
     QPushButton* JoinByCodeButton() const { return joinByCode_; }
+    QPushButton* WatchByCodeButton() const { return watchByCode_; }
+    QPushButton* CopyInvitationButton() const { return copyInvitation_; }
     QLabel* StatusLabel() const { return status_; }
 
     // The table list afresh from the peer's lobby.
@@ -53,6 +56,7 @@ class LobbyDialog : public QDialog {
     void JoinSelected();
     void WatchSelected();
     void JoinByCode();
+    void WatchByCode();
     void FollowState();
     bool NameIsGood();
 
@@ -76,6 +80,8 @@ class LobbyDialog : public QDialog {
     QPushButton* watch_ = nullptr;
     QLineEdit* code_ = nullptr;
     QPushButton* joinByCode_ = nullptr;
+    QPushButton* watchByCode_ = nullptr;
+    QPushButton* copyInvitation_ = nullptr;
     bool connecting_ = false;
     bool keyLoaded_ = false;
 };
