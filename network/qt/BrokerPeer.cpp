@@ -52,6 +52,7 @@ BrokerPeer::BrokerPeer(MatchTable& table, QObject* parent) : QObject(parent), ta
     connect(&refresh_, &QTimer::timeout, this, &BrokerPeer::Announce);
     sweep_.setInterval(kSweepMs);
     connect(&sweep_, &QTimer::timeout, this, &BrokerPeer::SweepLobby);
+    connect(&presence_, &QTimer::timeout, this, &BrokerPeer::SayPresence);
     doorTimer_.setSingleShot(true);
     connect(&doorTimer_, &QTimer::timeout, this, &BrokerPeer::DoorNotFound);
     // A door's entry the server had no room for (a lobby storm fills every
@@ -163,6 +164,16 @@ void BrokerPeer::FollowLobby() {
 void BrokerPeer::SweepLobby() {
     const int64_t now = clock_.elapsed();
     const int64_t life = int64_t{lobbyEntrySeconds_} * 1000;
+    // Spectators whose presence was not said again have gone (their game stopped without a word).
+    const size_t watching = watchers_.size();
+    std::erase_if(watchers_, [&](const auto& w) {
+        return downSinceMs_ < 0 && now - w.second > int64_t{presenceSeconds_} * 1000;
+    });
+    if (watchers_.size() != watching) {
+        Announce();
+        ShowWatchers();
+        emit watchersChanged(Watchers());
+    }
     bool changed = false;
     for (auto it = lobbyHeardMs_.begin(); it != lobbyHeardMs_.end();) {
         // Entries are not swept while this side's link is down: nobody could have said them again.
@@ -207,8 +218,10 @@ std::vector<BrokerPeer::LobbyTable> BrokerPeer::Tables() const {
     for (const auto& [id, announcement] : lobby_)
         tables.push_back({id, announcement});
     std::stable_sort(tables.begin(), tables.end(), [](const LobbyTable& a, const LobbyTable& b) {
-        return a.announcement.since < b.announcement.since;
+        return a.announcement.since > b.announcement.since;
     });
+    if (tables.size() > kMaxShownTables)
+        tables.resize(kMaxShownTables);
     return tables;
 }
 
@@ -264,11 +277,12 @@ void BrokerPeer::OnMessage(const QString& topic, const QByteArray& payload) {
     case TopicParts::Kind::Watch: {
         if (!tableOpen_ || parts->table != clientId_)
             return;
+        // A presence counts while it is said again; an empty one (said on leaving) ends it.
         const size_t before = watchers_.size();
         if (payload.isEmpty())
             watchers_.erase(parts->client);
-        else if (watchers_.size() < kMaxWatcherIds)
-            watchers_.insert(parts->client);
+        else if (watchers_.size() < kMaxWatcherIds || watchers_.count(parts->client))
+            watchers_[parts->client] = clock_.elapsed();
         if (watchers_.size() != before) {
             Announce();
             ShowWatchers();
@@ -955,11 +969,19 @@ void BrokerPeer::StartWatching(const std::string& tableId, const PublicKey& host
     });
     link_->Subscribe(BoardTopic(tableId));
     link_->Subscribe(SeatFilter(tableId));
-    link_->Publish(WatchTopic(tableId, clientId_), QByteArray("1"), true);
+    SayPresence();
+    presence_.start(presenceSeconds_ * 1000 / 3);
     emit started();
 }
 
+void BrokerPeer::SayPresence() {
+    if (link_ && spectator_)
+        link_->Publish(WatchTopic(watchTable_, clientId_), QByteArray("1"), true,
+                       static_cast<uint32_t>(presenceSeconds_));
+}
+
 void BrokerPeer::StopWatching() {
+    presence_.stop();
     if (!spectator_)
         return;
     if (link_) {

@@ -64,6 +64,11 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     // A lobby entry lives this long at the server and in every lobby unless
     // its host says it again; hosts say it again at a third of it.
     static constexpr int kLobbyEntrySeconds = 90;
+    // A spectator's presence lives this long at the server and at the host
+    // unless said again; spectators say it again at a third of it.
+    static constexpr int kPresenceSeconds = 45;
+    // The most tables the lobby's list shows, the newest first.
+    static constexpr size_t kMaxShownTables = 200;
 
     explicit BrokerPeer(MatchTable& table, QObject* parent = nullptr);
     ~BrokerPeer() override;
@@ -83,8 +88,8 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
         std::string id;
         Announcement announcement;
     };
-    // The tables in the lobby, public and private, oldest first; entries not
-    // heard again within kLobbyEntrySeconds are gone.
+    // The tables in the lobby, the newest first and at most kMaxShownTables;
+    // entries not heard again within kLobbyEntrySeconds are gone.
     std::vector<LobbyTable> Tables() const;
 
     // How long a join or a watch by invitation looks for its table's door.
@@ -141,6 +146,7 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
         lobbyEntrySeconds_ = lobbyEntrySeconds;
     }
     void SetDoorSearchMs(int ms) { doorSearchMs_ = ms; }
+    void SetPresenceSeconds(int seconds) { presenceSeconds_ = seconds; }
 
     // SeatWatcher
     bool NetworkMatchRunning() override;
@@ -214,6 +220,7 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     void PublishBoard();
     void PublishDoorEntry(const std::string& signedEntry);
     void ShowWatchers();
+    void SayPresence();
     void Notify(const std::string& text);
     void FlushNotices();
     void StartSession(SessionSetup setup, const std::string& table, const std::string& peer);
@@ -240,7 +247,7 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     HostGate gate_{std::string()};
     Announcement own_;
     bool resume_ = false;
-    std::set<std::string> watchers_;
+    std::map<std::string, int64_t> watchers_; // each spectator and when its presence was last heard
     TableRound round_{};
     int64_t lastAt_ = 0;
     std::set<std::array<uint8_t, 8>> greetingsSeen_; // this opening's greetings, each taken once
@@ -253,6 +260,8 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     QTimer doorTimer_;
     QTimer doorAgain_;
     int doorSearchMs_ = kDoorSearchMs;
+    int presenceSeconds_ = kPresenceSeconds;
+    QTimer presence_;                       // a spectator's presence, said again
     std::optional<Announcement> doorEntry_; // the private table's entry, as its guest last read it
     int64_t doorNewest_ = 0;
     // Watching.

@@ -325,7 +325,20 @@ void LobbyDialog::WatchByCode() {
     FollowState();
 }
 
+void LobbyDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (listStale_)
+        ShowTables();
+}
+
 void LobbyDialog::ShowTables() {
+    // A hidden lobby (the player is at the table) is rebuilt when it shows again, not on every entry.
+    if (!isVisible()) {
+        listStale_ = true;
+        FollowState();
+        return;
+    }
+    listStale_ = false;
     const QString selected =
         tables_->currentItem() ? tables_->currentItem()->data(0, Qt::UserRole).toString() : QString();
     tables_->clear();

@@ -47,8 +47,11 @@ class LobbyDialog : public QDialog {
     QPushButton* CopyInvitationButton() const { return copyInvitation_; }
     QLabel* StatusLabel() const { return status_; }
 
-    // The table list afresh from the peer's lobby.
+    // The table list afresh from the peer's lobby, while the lobby is shown.
     void ShowTables();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     void ConnectOrDisconnect();
@@ -84,6 +87,7 @@ class LobbyDialog : public QDialog {
     QPushButton* copyInvitation_ = nullptr;
     bool connecting_ = false;
     bool keyLoaded_ = false;
+    bool listStale_ = false; // the lobby changed while the list was hidden
 };
 
 // The lobby's words for a table and a game; an unknown one as it came.

@@ -387,6 +387,36 @@ TEST_F(BrokerMatchTest, ASpectatorFindsTheMatchAsItStandsSeesEveryStrokeAndEndsW
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Watchers() == 0; }, kWaitMs));
 }
 
+// Thirty ids that say once that they watch, and never again (as a game that
+// stopped without a word), leave the count; a spectator that is still there stays.
+TEST_F(BrokerMatchTest, OnlySpectatorsWhosePresenceIsSaidAgainAreCounted) {
+    host.peer.SetPresenceSeconds(2);
+    Meet();
+    Machine fan;
+    fan.peer.SetPresenceSeconds(2);
+    GoOnline(fan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fan.peer.Tables().empty(); }, kWaitMs));
+    QString error;
+    ASSERT_TRUE(fan.peer.Watch(host.peer.ClientId(), &error)) << error.toStdString();
+    std::vector<std::unique_ptr<MqttLink>> crowd;
+    for (int i = 0; i < 30; ++i) {
+        crowd.push_back(std::make_unique<MqttLink>());
+        crowd.back()->Open(Server(), NewClientId(), {});
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(crowd.begin(), crowd.end(), [](const auto& l) { return l->Connected(); }); },
+        kWaitMs));
+    for (auto& link : crowd)
+        link->Publish(WatchTopic(host.peer.ClientId(), link->ClientId()), QByteArray("1"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Watchers() == 31; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Watchers() == 1; }, 3 * kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return guest.window.BottomBar[4] == "网络：连线中　观众1人"; }, kWaitMs))
+        << guest.window.BottomBar[4];
+    // The real spectator, still there, is counted after many lives of a presence.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return host.peer.Watchers() == 0; }, 6000));
+}
+
 TEST_F(BrokerMatchTest, AStrokeFromAnyoneButTheOpponentNeverReachesTheTable) {
     Meet();
     Listener monitor(broker.Port(), std::string(kTopicRoot) + "/#");
