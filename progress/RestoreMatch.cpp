@@ -35,7 +35,9 @@ void ShowMatchOnTable() {
     ShowRulesPanel();
 }
 
-void RestoreMatch() {
+namespace {
+
+void PutBack(bool atTheTable) {
     Screen& screen = TheScreen();
     game.ShotRunning = false;
     game.GameActive = true;
@@ -43,12 +45,22 @@ void RestoreMatch() {
     screen.Repaint(RepaintArea::Everything);
     // The cue ball waits for its place; the cursor of an earlier match in
     // that state does not outlive it.
-    if (game.CueInHand && game.PottedCount <= 15) {
+    if (atTheTable && game.CueInHand && game.PottedCount <= 15) {
         screen.SetTableCursor(true);
         screen.MessageBox(kCueInHandRestoredMessage, "", MessageIcon::None, MessageButtons::Ok);
     } else {
         screen.SetTableCursor(false);
     }
+}
+
+} // namespace
+
+void RestoreMatch() {
+    PutBack(true);
+}
+
+void RestoreWatchedMatch() {
+    PutBack(false);
 }
 
 } // namespace pool

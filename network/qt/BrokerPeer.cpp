@@ -245,6 +245,8 @@ void BrokerPeer::OnLobby(const TopicParts& parts, const QByteArray& payload) {
         lobbyNewest_.clear(); // a flood of ids: forget, the entries' own times still order each host
     lobbyNewest_[parts.table] = read.announcement->at;
     if (read.announcement->gone) {
+        if (spectator_ && parts.table == watchTable_)
+            WatchedMatchOver();
         lobbyHeardMs_.erase(parts.table);
         if (lobby_.erase(parts.table))
             emit tablesChanged();
@@ -314,8 +316,12 @@ void BrokerPeer::OnMessage(const QString& topic, const QByteArray& payload) {
         OnDoor(*parts, payload);
         return;
     case TopicParts::Kind::Board:
-        if (spectator_ && parts->table == watchTable_ && !payload.isEmpty())
-            OnWatchedBoard(payload);
+        if (spectator_ && parts->table == watchTable_) {
+            if (payload.isEmpty())
+                WatchedMatchOver(); // the host closed its table
+            else
+                OnWatchedBoard(payload);
+        }
         return;
     }
 }
@@ -997,6 +1003,13 @@ void BrokerPeer::StopWatching() {
     emit ended();
 }
 
+void BrokerPeer::WatchedMatchOver() {
+    if (!spectator_)
+        return;
+    StopWatching();
+    Notify("您观看的网络比赛已经结束或中断，观看到此为止。");
+}
+
 void BrokerPeer::OnWatchedBoard(const QByteArray& payload) {
     // The board is the host's, signed; newer than the one before; the guest's key in front.
     const std::optional<OpenedFrame> opened = ReadSealedFrame(BoardTopic(watchTable_), View(payload));
@@ -1064,6 +1077,8 @@ void BrokerPeer::OnWatchedSeat(const TopicParts& parts, const QByteArray& payloa
     }
     last = opened->frame.sequence;
     spectator_->OnSeat(parts.client, body);
+    if (TypeOfBody(body) == static_cast<uint8_t>(MessageType::Bye))
+        WatchedMatchOver(); // one of the players left
 }
 
 // ------------------------------------------------------------------ this machine

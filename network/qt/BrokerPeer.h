@@ -195,6 +195,8 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     void OnSeat(const TopicParts& parts, const QByteArray& payload);
     void OnWatchedSeat(const TopicParts& parts, const QByteArray& payload);
     void OnWatchedBoard(const QByteArray& payload);
+    // The watched match ended or broke off: the spectator is told and stops watching.
+    void WatchedMatchOver();
     // A frame of the running conversation, its seal already checked.
     void FromPeer(const OpenedFrame& opened);
     void OnGreeting(const std::string& client, const OpenedFrame& opened);

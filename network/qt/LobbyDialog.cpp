@@ -325,6 +325,13 @@ void LobbyDialog::WatchByCode() {
     FollowState();
 }
 
+void LobbyDialog::SetCanResume(bool canResume) {
+    canResume_ = canResume;
+    resume_->setVisible(canResume);
+    if (!canResume)
+        resume_->setChecked(false);
+}
+
 void LobbyDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (listStale_)
@@ -379,12 +386,18 @@ void LobbyDialog::FollowState() {
     if (!peer_.HostingPrivate())
         copyInvitation_->setText(QStringLiteral("复制邀请"));
     if (peer_.TableOpen()) {
+        ownTableShown_ = true;
         status_->setText(
             QStringLiteral("您的球台已开放，正在等待对手……%1　观众：%2")
                 .arg(peer_.HostingPrivate()
                          ? QStringLiteral("邀请：%1（请复制给对手）").arg(Q(peer_.InvitationToShow()))
                          : QString())
                 .arg(peer_.Watchers()));
+    } else if (ownTableShown_) {
+        // The table closed (a match began and ended, the player closed it, the link went).
+        ownTableShown_ = false;
+        status_->setText(online ? QStringLiteral("您的球台已关闭。")
+                                : QStringLiteral("您的球台已关闭，与服务器的连接已断开。"));
     } else if (online && !busy && !connecting_ && status_->text().startsWith(QStringLiteral("正在连接"))) {
         status_->setText(QStringLiteral("已连接。双击一张球台加入，或开一张自己的球台。"));
     }

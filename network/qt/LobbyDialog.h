@@ -47,6 +47,11 @@ class LobbyDialog : public QDialog {
     QPushButton* CopyInvitationButton() const { return copyInvitation_; }
     QLabel* StatusLabel() const { return status_; }
 
+    // Whether a match on the table can be gone on with (接着打中断了的比赛), as it
+    // is each time the lobby opens.
+    void SetCanResume(bool canResume);
+    QCheckBox* ResumeBox() const { return resume_; }
+
     // The table list afresh from the peer's lobby, while the lobby is shown.
     void ShowTables();
 
@@ -87,7 +92,9 @@ class LobbyDialog : public QDialog {
     QPushButton* copyInvitation_ = nullptr;
     bool connecting_ = false;
     bool keyLoaded_ = false;
-    bool listStale_ = false; // the lobby changed while the list was hidden
+    bool listStale_ = false;
+    bool ownTableShown_ =
+        false; // the status tells of this player's open table // the lobby changed while the list was hidden
 };
 
 // The lobby's words for a table and a game; an unknown one as it came.

@@ -387,6 +387,24 @@ TEST_F(BrokerMatchTest, ASpectatorFindsTheMatchAsItStandsSeesEveryStrokeAndEndsW
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Watchers() == 0; }, kWaitMs));
 }
 
+// When a player leaves, the spectator is told, and its status no longer says
+// that it watches.
+TEST_F(BrokerMatchTest, ASpectatorIsToldWhenTheMatchBreaksOff) {
+    Meet();
+    Machine fan;
+    GoOnline(fan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fan.peer.Tables().empty(); }, kWaitMs));
+    QString error;
+    ASSERT_TRUE(fan.peer.Watch(host.peer.ClientId(), &error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fan.window.BottomBar[4] == "网络：观看中"; }, kWaitMs));
+    guest.peer.Leave(ByeReason::Disconnect);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fan.notices.empty(); }, kWaitMs));
+    EXPECT_NE(fan.notices[0].find("中断"), std::string::npos) << fan.notices[0];
+    EXPECT_FALSE(fan.peer.Watching());
+    EXPECT_NE(fan.window.BottomBar[4], "网络：观看中");
+    EXPECT_EQ(fan.notices.size(), 1u);
+}
+
 // Thirty ids that say once that they watch, and never again (as a game that
 // stopped without a word), leave the count; a spectator that is still there stays.
 TEST_F(BrokerMatchTest, OnlySpectatorsWhosePresenceIsSaidAgainAreCounted) {

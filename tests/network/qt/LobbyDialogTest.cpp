@@ -120,6 +120,40 @@ TEST_F(LobbyDialogTest, TheListShowsTheNewestFirstAndIsRebuiltOnlyWhileShown) {
     EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("甲"));
 }
 
+// A match to go on with may come after the lobby was first opened; a table
+// that closed is no longer told as open.
+TEST_F(LobbyDialogTest, TheLobbyOffersToGoOnWhenItCanAndSaysWhenTheTableClosed) {
+    LobbyDialog dialog(nullptr, host.peer, settingsFile, false);
+    dialog.show();
+    EXPECT_FALSE(dialog.ResumeBox()->isVisible());
+    dialog.SetCanResume(true);
+    EXPECT_TRUE(dialog.ResumeBox()->isVisible());
+    dialog.SetCanResume(false);
+    EXPECT_FALSE(dialog.ResumeBox()->isVisible());
+
+    dialog.HostEdit()->setText(QStringLiteral("127.0.0.1"));
+    dialog.PortBox()->setValue(broker.Port());
+    dialog.NameEdit()->setText(QStringLiteral("甲"));
+    dialog.ConnectButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Online(); }, kWaitMs));
+    for (const bool isPrivate : {false, true}) {
+        SCOPED_TRACE(isPrivate);
+        dialog.PrivateBox()->setChecked(isPrivate);
+        dialog.OpenButton()->click();
+        ASSERT_TRUE(host.peer.TableOpen());
+        EXPECT_TRUE(dialog.StatusLabel()->text().startsWith(QStringLiteral("您的球台已开放")));
+        EXPECT_EQ(dialog.CopyInvitationButton()->isVisible(), isPrivate);
+        if (isPrivate) {
+            EXPECT_TRUE(
+                dialog.StatusLabel()->text().contains(QString::fromStdString(host.peer.InvitationToShow())));
+        }
+        dialog.OpenButton()->click();
+        ASSERT_FALSE(host.peer.TableOpen());
+        EXPECT_EQ(dialog.StatusLabel()->text(), QStringLiteral("您的球台已关闭。"));
+        EXPECT_FALSE(dialog.CopyInvitationButton()->isVisible());
+    }
+}
+
 TEST_F(LobbyDialogTest, AServerThatIsNotThereIsSaidSo) {
     broker.Stop();
     LobbyDialog dialog(nullptr, guest.peer, settingsFile, false);
