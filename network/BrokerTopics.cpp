@@ -111,6 +111,14 @@ std::string InboxTopic(std::string_view guest, std::string_view host) {
     return Root() + "/inbox/" + std::string(guest) + "/" + std::string(host);
 }
 
+std::string DoorFilter(std::string_view door) {
+    return Root() + "/door/" + std::string(door) + "/+";
+}
+
+std::string DoorTopic(std::string_view door, std::string_view host) {
+    return Root() + "/door/" + std::string(door) + "/" + std::string(host);
+}
+
 std::optional<TopicParts> ParseTopic(std::string_view topic) {
     const std::string root = Root() + "/";
     if (topic.size() > 200 || topic.substr(0, root.size()) != root)
@@ -120,6 +128,8 @@ std::optional<TopicParts> ParseTopic(std::string_view topic) {
         return TopicParts{TopicParts::Kind::Lobby, std::string(parts[1]), std::string(parts[1])};
     if (parts.size() == 3 && parts[0] == "inbox" && IsClientId(parts[1]) && IsClientId(parts[2]))
         return TopicParts{TopicParts::Kind::Inbox, std::string(parts[1]), std::string(parts[2])};
+    if (parts.size() == 3 && parts[0] == "door" && IsClientId(parts[1]) && IsClientId(parts[2]))
+        return TopicParts{TopicParts::Kind::Door, std::string(parts[1]), std::string(parts[2])};
     if (parts.size() != 4 || parts[0] != "table" || !IsClientId(parts[1]) || !IsClientId(parts[3]))
         return std::nullopt;
     TopicParts result{TopicParts::Kind::Seat, std::string(parts[1]), std::string(parts[3])};

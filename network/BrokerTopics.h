@@ -10,6 +10,8 @@
 //   deskpool/1/table/<table>/board/<host>    the match as it stands, retained
 //   deskpool/1/table/<table>/watch/<client>  a spectator is there, retained
 //   deskpool/1/inbox/<guest>/<host>          a host's answer to one guest's greeting
+//   deskpool/1/door/<door>/<host>            a private table's entry, retained, readable
+//                                            only with its invitation (PrivateTable.h)
 //
 // A table's id is its host's client id, and every client id is taken from its
 // player's key (ClientIdOfKey): what a topic says of its writer is checked
@@ -50,12 +52,14 @@ std::string WatchFilter(std::string_view table);
 std::string WatchTopic(std::string_view table, std::string_view client);
 std::string InboxFilter(std::string_view guest);
 std::string InboxTopic(std::string_view guest, std::string_view host);
+std::string DoorFilter(std::string_view door);
+std::string DoorTopic(std::string_view door, std::string_view host);
 
 // A topic the game listens to, taken apart.
 struct TopicParts {
-    enum class Kind { Lobby, Seat, Board, Watch, Inbox };
+    enum class Kind { Lobby, Seat, Board, Watch, Inbox, Door };
     Kind kind = Kind::Lobby;
-    std::string table;  // the table (for the lobby: the host; for an inbox: its guest)
+    std::string table;  // the table (for the lobby: the host; for an inbox: its guest; for a door: its name)
     std::string client; // who wrote it (the host for a board and an inbox)
     bool operator==(const TopicParts&) const = default;
 };

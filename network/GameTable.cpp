@@ -96,6 +96,12 @@ void GameTable::Restore(const ProgressRecord& record) {
     StartShotLog(false);
 }
 
+void GameTable::RestoreWatched(const ProgressRecord& record) {
+    CommitProgress(record, game);
+    RestoreWatchedMatch();
+    StartShotLog(false);
+}
+
 void GameTable::Correct(const ProgressRecord& record) {
     // The moves that led here stay in the log; the corrected table is where
     // they now end, so the match replays and goes back to its start.

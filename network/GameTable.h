@@ -28,6 +28,7 @@ class GameTable final : public MatchTable {
     MatchRulesRecord Rules() override;
     void CommitRules(const MatchRulesRecord& rules) override;
     void Restore(const ProgressRecord& record) override;
+    void RestoreWatched(const ProgressRecord& record) override;
     void Correct(const ProgressRecord& record) override;
     void Commit(const ProgressRecord& record) override;
     void NewMatch(const std::string& playerA, const std::string& playerB) override;

@@ -77,6 +77,9 @@ class MatchTable {
     // Puts a checked match on the table as a loaded one is put back, with a
     // fresh shot log.
     virtual void Restore(const ProgressRecord& record) = 0;
+    // The same for a spectator: nothing meant for a person at the table (the
+    // note and cursor of a cue ball in hand).
+    virtual void RestoreWatched(const ProgressRecord& record) { Restore(record); }
     // Puts a checked match on the table in place of the one there, which it
     // corrects or continues: the shot log keeps the moves before it.
     virtual void Correct(const ProgressRecord& record) { Restore(record); }

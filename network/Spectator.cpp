@@ -78,7 +78,7 @@ bool Spectator::FromPlayer(std::string_view client) const {
 
 void Spectator::Apply(const Board& board) {
     table_.CommitRules(board.match.rules);
-    table_.Restore(board.match.record);
+    table_.RestoreWatched(board.match.record);
     table_.Deck().Replace(board.match.next);
     generation_ = board.match.generation;
     nextShot_ = board.shot + 1;

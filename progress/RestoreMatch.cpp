@@ -35,7 +35,9 @@ void ShowMatchOnTable() {
     ShowRulesPanel();
 }
 
-void RestoreMatch() {
+namespace {
+
+void PutBack(bool atTheTable) {
     Screen& screen = TheScreen();
     game.ShotRunning = false;
     game.GameActive = true;
@@ -43,7 +45,7 @@ void RestoreMatch() {
     screen.Repaint(RepaintArea::Everything);
     // The cue ball waits for its place; the cursor of an earlier match in
     // that state does not outlive it.
-    if (game.CueInHand && game.PottedCount <= 15) {
+    if (atTheTable && game.CueInHand && game.PottedCount <= 15) {
         screen.SetTableCursor(true);
         // Eight-ball and nine-ball give ball in hand for any foul, not only
         // a dropped cue ball, and say where it goes.
@@ -53,6 +55,16 @@ void RestoreMatch() {
     } else {
         screen.SetTableCursor(false);
     }
+}
+
+} // namespace
+
+void RestoreMatch() {
+    PutBack(true);
+}
+
+void RestoreWatchedMatch() {
+    PutBack(false);
 }
 
 } // namespace pool

@@ -8,6 +8,8 @@ namespace pool {
 // positions, the aim and meter as after a rack, low precision, and with the
 // cue ball in hand the placement cursor and a note to the players.
 void RestoreMatch();
+// The same for a spectator, who places nothing: no placement cursor, no note.
+void RestoreWatchedMatch();
 
 // The part of it that draws: the name labels, the round, the shooter's
 // marker, all score digits, every ball at rest on a table drawn afresh, and

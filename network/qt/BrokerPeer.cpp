@@ -52,6 +52,20 @@ BrokerPeer::BrokerPeer(MatchTable& table, QObject* parent) : QObject(parent), ta
     connect(&refresh_, &QTimer::timeout, this, &BrokerPeer::Announce);
     sweep_.setInterval(kSweepMs);
     connect(&sweep_, &QTimer::timeout, this, &BrokerPeer::SweepLobby);
+    connect(&presence_, &QTimer::timeout, this, &BrokerPeer::SayPresence);
+    doorTimer_.setSingleShot(true);
+    connect(&doorTimer_, &QTimer::timeout, this, &BrokerPeer::DoorNotFound);
+    // A door's entry the server had no room for (a lobby storm fills every
+    // queue) is asked for again: a new subscription brings the retained entry.
+    doorAgain_.setInterval(kDoorAgainMs);
+    connect(&doorAgain_, &QTimer::timeout, this, [this] {
+        if (!doorSearch_ || !link_) {
+            doorAgain_.stop();
+            return;
+        }
+        link_->Unsubscribe(DoorFilter(doorSearch_->door));
+        link_->Subscribe(DoorFilter(doorSearch_->door));
+    });
 }
 
 const PublicKey& BrokerPeer::Key() {
@@ -134,7 +148,8 @@ void BrokerPeer::LinkUp() {
 void BrokerPeer::FollowLobby() {
     if (!link_)
         return;
-    const bool playing = session_ && session_->Running();
+    // A search for a private table's door leaves the lobby too: its entry must not wait behind a storm.
+    const bool playing = (session_ && session_->Running()) || doorSearch_;
     if (!playing && !followingLobby_) {
         link_->Subscribe(LobbyFilter());
         followingLobby_ = true;
@@ -142,13 +157,23 @@ void BrokerPeer::FollowLobby() {
         link_->Unsubscribe(LobbyFilter());
         followingLobby_ = false;
     }
-    if (playing && session_->GetRole() == Role::Guest)
+    if (session_ && session_->Running() && session_->GetRole() == Role::Guest && !Private())
         link_->Subscribe(LobbyTopic(tableId_));
 }
 
 void BrokerPeer::SweepLobby() {
     const int64_t now = clock_.elapsed();
     const int64_t life = int64_t{lobbyEntrySeconds_} * 1000;
+    // Spectators whose presence was not said again have gone (their game stopped without a word).
+    const size_t watching = watchers_.size();
+    std::erase_if(watchers_, [&](const auto& w) {
+        return downSinceMs_ < 0 && now - w.second > int64_t{presenceSeconds_} * 1000;
+    });
+    if (watchers_.size() != watching) {
+        Announce();
+        ShowWatchers();
+        emit watchersChanged(Watchers());
+    }
     bool changed = false;
     for (auto it = lobbyHeardMs_.begin(); it != lobbyHeardMs_.end();) {
         // Entries are not swept while this side's link is down: nobody could have said them again.
@@ -165,6 +190,9 @@ void BrokerPeer::SweepLobby() {
 
 void BrokerPeer::Disconnect() {
     StopWatching();
+    doorTimer_.stop();
+    doorAgain_.stop();
+    doorSearch_.reset();
     if (session_ && !session_->Ended())
         Leave(ByeReason::Disconnect);
     CloseTable();
@@ -190,8 +218,10 @@ std::vector<BrokerPeer::LobbyTable> BrokerPeer::Tables() const {
     for (const auto& [id, announcement] : lobby_)
         tables.push_back({id, announcement});
     std::stable_sort(tables.begin(), tables.end(), [](const LobbyTable& a, const LobbyTable& b) {
-        return a.announcement.since < b.announcement.since;
+        return a.announcement.since > b.announcement.since;
     });
+    if (tables.size() > kMaxShownTables)
+        tables.resize(kMaxShownTables);
     return tables;
 }
 
@@ -215,6 +245,8 @@ void BrokerPeer::OnLobby(const TopicParts& parts, const QByteArray& payload) {
         lobbyNewest_.clear(); // a flood of ids: forget, the entries' own times still order each host
     lobbyNewest_[parts.table] = read.announcement->at;
     if (read.announcement->gone) {
+        if (spectator_ && parts.table == watchTable_)
+            WatchedMatchOver();
         lobbyHeardMs_.erase(parts.table);
         if (lobby_.erase(parts.table))
             emit tablesChanged();
@@ -247,11 +279,12 @@ void BrokerPeer::OnMessage(const QString& topic, const QByteArray& payload) {
     case TopicParts::Kind::Watch: {
         if (!tableOpen_ || parts->table != clientId_)
             return;
+        // A presence counts while it is said again; an empty one (said on leaving) ends it.
         const size_t before = watchers_.size();
         if (payload.isEmpty())
             watchers_.erase(parts->client);
-        else if (watchers_.size() < kMaxWatcherIds)
-            watchers_.insert(parts->client);
+        else if (watchers_.size() < kMaxWatcherIds || watchers_.count(parts->client))
+            watchers_[parts->client] = clock_.elapsed();
         if (watchers_.size() != before) {
             Announce();
             ShowWatchers();
@@ -279,9 +312,16 @@ void BrokerPeer::OnMessage(const QString& topic, const QByteArray& payload) {
         FromPeer(*opened);
         return;
     }
+    case TopicParts::Kind::Door:
+        OnDoor(*parts, payload);
+        return;
     case TopicParts::Kind::Board:
-        if (spectator_ && parts->table == watchTable_ && !payload.isEmpty())
-            OnWatchedBoard(payload);
+        if (spectator_ && parts->table == watchTable_) {
+            if (payload.isEmpty())
+                WatchedMatchOver(); // the host closed its table
+            else
+                OnWatchedBoard(payload);
+        }
         return;
     }
 }
@@ -295,9 +335,30 @@ void BrokerPeer::Announce() {
     own_.playing = session_ && session_->Running();
     lastAt_ = std::max(lastAt_ + 1, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
     own_.at = lastAt_;
-    if (const std::optional<std::string> text = SignAnnouncement(own_, *key_))
+    const std::optional<std::string> text = SignAnnouncement(own_, *key_);
+    if (!text)
+        return;
+    if (own_.isPrivate)
+        PublishDoorEntry(*text);
+    else
         link_->Publish(LobbyTopic(clientId_), QByteArray::fromStdString(*text), true,
                        static_cast<uint32_t>(lobbyEntrySeconds_));
+}
+
+std::string BrokerPeer::DoorTopicOfOwn() const {
+    return DoorTopic(DoorName(invitation_), clientId_);
+}
+
+// A private table's entry: its number, then the host's id and its signed
+// entry, closed under the invitation's door key.
+void BrokerPeer::PublishDoorEntry(const std::string& signedEntry) {
+    const uint64_t number = static_cast<uint64_t>(lastAt_);
+    std::string payload(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        payload[i] = static_cast<char>(number >> (56 - 8 * i));
+    payload += CloseBox(DoorKeyOf(invitation_), Writer::Door, number, clientId_ + "\n" + signedEntry);
+    link_->Publish(DoorTopicOfOwn(), QByteArray::fromStdString(payload), true,
+                   static_cast<uint32_t>(lobbyEntrySeconds_));
 }
 
 void BrokerPeer::Withdraw() {
@@ -308,9 +369,13 @@ void BrokerPeer::Withdraw() {
     lastAt_ = std::max(lastAt_ + 1, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
     gone.at = lastAt_;
     gone.gone = true;
-    if (const std::optional<std::string> text = SignAnnouncement(gone, *key_))
-        link_->Publish(LobbyTopic(clientId_), QByteArray::fromStdString(*text), true,
-                       static_cast<uint32_t>(lobbyEntrySeconds_));
+    if (const std::optional<std::string> text = SignAnnouncement(gone, *key_)) {
+        if (gone.isPrivate)
+            PublishDoorEntry(*text);
+        else
+            link_->Publish(LobbyTopic(clientId_), QByteArray::fromStdString(*text), true,
+                           static_cast<uint32_t>(lobbyEntrySeconds_));
+    }
     link_->Publish(BoardTopic(clientId_), QByteArray(), true);
 }
 
@@ -345,8 +410,9 @@ void BrokerPeer::PublishBoard() {
         return;
     // The guest's key goes in front, so spectators can check the guest's frames too.
     lastAt_ = std::max(lastAt_ + 1, static_cast<int64_t>(QDateTime::currentMSecsSinceEpoch()));
-    const std::string body =
-        std::string(reinterpret_cast<const char*>(peerKey_.data()), peerKey_.size()) + *bytes;
+    std::string body = std::string(reinterpret_cast<const char*>(peerKey_.data()), peerKey_.size()) + *bytes;
+    if (Private())
+        body = CloseBox(DoorKeyOf(invitation_), Writer::Board, static_cast<uint64_t>(lastAt_), body);
     Publish(BoardTopic(clientId_), body, conversation_, static_cast<uint64_t>(lastAt_), false, true);
 }
 
@@ -356,7 +422,9 @@ void BrokerPeer::ShowWatchers() {
     int count = Watchers();
     if (session_->GetRole() == Role::Guest) {
         const auto found = lobby_.find(tableId_);
-        count = found == lobby_.end() ? 0 : found->second.watchers;
+        count = Private()               ? (doorEntry_ ? doorEntry_->watchers : 0)
+                : found == lobby_.end() ? 0
+                                        : found->second.watchers;
     }
     table_.ShowNetworkStatus(count > 0 ? "网络：连线中　观众" + std::to_string(count) + "人"
                                        : "网络：连线中");
@@ -374,13 +442,16 @@ bool BrokerPeer::OpenTable(const std::string& name, bool isPrivate, bool resume,
         return refuse("已经在进行网络游戏。");
     if (!IsPlayerName(name))
         return refuse("请输入一到六个字的名字（不能含引号）。");
-    gate_ = HostGate(NewJoinCode());
+    // A private table's greetings carry, encrypted, the six digits its
+    // invitation gives; what lets a guest in is the proof of the invitation.
+    invitation_ = isPrivate ? NewInvitation() : std::string();
+    gate_ = HostGate(isPrivate ? SeatCodeOf(invitation_) : NewJoinCode());
     own_ = Announcement{};
     own_.host = name;
     own_.since = seconds_();
     own_.isPrivate = isPrivate;
     if (isPrivate)
-        own_.tag = CodeTag(clientId_, gate_.Code());
+        own_.tag = CodeTag(clientId_, gate_.Code()); // read only by those who hold the invitation
     else
         own_.code = gate_.Code();
     RandomBytes(round_.data(), round_.size());
@@ -413,7 +484,13 @@ void BrokerPeer::CloseTable() {
     if (session_ && !session_->Running() && !session_->Ended())
         session_->Leave(ByeReason::Disconnect);
     watchers_.clear();
+    if (!session_ || session_->Ended())
+        invitation_.clear();
     emit watchersChanged(0);
+}
+
+std::string BrokerPeer::InvitationToShow() const {
+    return HostingPrivate() ? InvitationText(invitation_) : std::string();
 }
 
 void BrokerPeer::OnSeat(const TopicParts& parts, const QByteArray& payload) {
@@ -438,8 +515,9 @@ void BrokerPeer::OnSeat(const TopicParts& parts, const QByteArray& payload) {
         FromPeer(*opened);
         return;
     }
+    // A greeting carries its sender's key; a private table's is closed, and its type is read once opened.
     if (atOwnTable && tableOpen_ && opened->frame.key &&
-        TypeOfBody(opened->frame.body) == static_cast<uint8_t>(MessageType::Hello)) {
+        (Private() || TypeOfBody(opened->frame.body) == static_cast<uint8_t>(MessageType::Hello))) {
         OnGreeting(parts.client, *opened);
         return;
     }
@@ -456,10 +534,37 @@ void BrokerPeer::OnGreeting(const std::string& client, const OpenedFrame& opened
         ++refusedFrames_;
         return;
     }
+    Greeting greeting{client, key, opened.frame.conversation, opened.frame.body};
+    if (Private()) {
+        // At a private table the greeting proves the invitation, and the rest is closed under the
+        // match's key; a guess that fails is dropped without an answer.
+        const std::string_view body = opened.frame.body;
+        Proof proof{};
+        if (body.size() < kProofBytes + kSecretBoxOverhead) {
+            ++refusedFrames_;
+            return;
+        }
+        std::copy(body.begin(), body.begin() + kProofBytes, proof.begin());
+        if (!ProofHolds(proof, invitation_, opened.frame.conversation, key, key_->Public())) {
+            ++refusedFrames_;
+            return;
+        }
+        greeting.matchKey = MatchKeyOf(invitation_, opened.frame.conversation, key_->Public(), key);
+        std::optional<std::string> hello =
+            OpenBox(greeting.matchKey, Writer::Guest, 1, body.substr(kProofBytes));
+        if (!hello) {
+            ++refusedFrames_;
+            return;
+        }
+        if (TypeOfBody(*hello) != static_cast<uint8_t>(MessageType::Hello)) {
+            ++refusedFrames_;
+            return;
+        }
+        greeting.body = std::move(*hello);
+    }
     if (greetingsSeen_.size() >= kMaxRememberedGreetings)
         return; // the table has had more greetings than anyone would send it
     greetingsSeen_.insert(nonce);
-    Greeting greeting{client, key, opened.frame.conversation, opened.frame.body};
     if (session_ && session_->Running()) {
         TurnAwayBusy(greeting);
         return;
@@ -491,6 +596,7 @@ void BrokerPeer::NextGreeting() {
     setup.address = greeting.client;
     peerKey_ = greeting.key;
     conversation_ = greeting.conversation;
+    matchKey_ = greeting.matchKey;
     StartSession(std::move(setup), clientId_, greeting.client);
     fromPeer_.Offer(1, std::move(greeting.body)); // the greeting is number 1
     while (std::optional<std::string> body = fromPeer_.Take())
@@ -500,13 +606,26 @@ void BrokerPeer::NextGreeting() {
 
 void BrokerPeer::TurnAwayBusy(const Greeting& greeting) {
     const std::optional<std::string> frame = EncodeFrame(Refuse{RefuseReason::Busy});
-    if (frame)
-        Publish(InboxTopic(greeting.client, clientId_), frame->substr(kFrameHeaderBytes),
-                greeting.conversation, 1, false);
+    if (!frame)
+        return;
+    std::string body = frame->substr(kFrameHeaderBytes);
+    if (Private())
+        body = CloseBox(greeting.matchKey, Writer::Host, 1, body);
+    Publish(InboxTopic(greeting.client, clientId_), body, greeting.conversation, 1, false);
 }
 
 void BrokerPeer::FromPeer(const OpenedFrame& opened) {
-    switch (fromPeer_.Offer(opened.frame.sequence, opened.frame.body)) {
+    std::string body = opened.frame.body;
+    if (Private()) {
+        const Writer writer = session_->GetRole() == Role::Host ? Writer::Guest : Writer::Host;
+        std::optional<std::string> plain = OpenBox(matchKey_, writer, opened.frame.sequence, body);
+        if (!plain) {
+            ++refusedFrames_;
+            return;
+        }
+        body = std::move(*plain);
+    }
+    switch (fromPeer_.Offer(opened.frame.sequence, std::move(body))) {
     case SequenceGate::Verdict::Duplicate:
         return; // said before (a copy, or someone playing it again)
     case SequenceGate::Verdict::Overflow:
@@ -552,12 +671,20 @@ bool BrokerPeer::JoinTable(const std::string& tableId, const std::string& code, 
         return refuse("请输入六位数字的加入码。");
     // The host is the key its signed lobby entry names.
     const auto entry = lobby_.find(tableId);
-    if (entry == lobby_.end())
+    if (entry == lobby_.end() || entry->second.isPrivate)
         return refuse("找不到这张球台。");
-    peerKey_ = entry->second.key;
+    invitation_.clear();
+    return SitDown(tableId, entry->second, code, name);
+}
+
+bool BrokerPeer::SitDown(const std::string& tableId, const Announcement& entry, const std::string& code,
+                         const std::string& name) {
+    peerKey_ = entry.key;
     std::array<uint8_t, 8> nonce{};
     RandomBytes(nonce.data(), nonce.size());
-    conversation_ = MakeConversation(entry->second.round, nonce);
+    conversation_ = MakeConversation(entry.round, nonce);
+    if (Private())
+        matchKey_ = MatchKeyOf(invitation_, conversation_, peerKey_, key_->Public());
     SessionSetup setup;
     setup.role = Role::Guest;
     setup.name = name;
@@ -568,18 +695,106 @@ bool BrokerPeer::JoinTable(const std::string& tableId, const std::string& code, 
     return true;
 }
 
-bool BrokerPeer::JoinByCode(const std::string& code, const std::string& name, QString* error) {
-    if (!IsJoinCode(code)) {
+bool BrokerPeer::JoinByInvitation(const std::string& invitation, const std::string& name, QString* error) {
+    const auto refuse = [&](const char* why) {
         if (error)
-            *error = QStringLiteral("请输入六位数字的加入码。");
+            *error = QString::fromUtf8(why);
+        return false;
+    };
+    if (!link_)
+        return refuse("还没有连接到服务器。");
+    if (tableOpen_ || (session_ && !session_->Ended()) || spectator_ || doorSearch_)
+        return refuse("已经在进行网络游戏。");
+    if (!IsPlayerName(name))
+        return refuse("请输入一到六个字的名字（不能含引号）。");
+    const std::optional<std::string> read = ParseInvitation(invitation);
+    if (!read)
+        return refuse("邀请的格式不对：请把主机给您的邀请原样粘贴进来。");
+    doorSearch_ = DoorSearch{*read, DoorName(*read), name, false};
+    doorNewest_ = 0;
+    link_->Subscribe(DoorFilter(doorSearch_->door));
+    doorTimer_.start(doorSearchMs_);
+    doorAgain_.start();
+    FollowLobby();
+    return true;
+}
+
+bool BrokerPeer::WatchByInvitation(const std::string& invitation, QString* error) {
+    const std::optional<std::string> read = ParseInvitation(invitation);
+    if (!link_ || tableOpen_ || (session_ && !session_->Ended()) || spectator_ || doorSearch_ || !read) {
+        if (error)
+            *error = read ? QStringLiteral("现在无法观看这张球台。")
+                          : QStringLiteral("邀请的格式不对：请把主机给您的邀请原样粘贴进来。");
         return false;
     }
-    for (const LobbyTable& t : Tables())
-        if (t.announcement.isPrivate && !t.announcement.playing && t.announcement.tag == CodeTag(t.id, code))
-            return JoinTable(t.id, code, name, error);
-    if (error)
-        *error = QStringLiteral("没有找到这个加入码的球台。");
-    return false;
+    doorSearch_ = DoorSearch{*read, DoorName(*read), std::string(), true};
+    doorNewest_ = 0;
+    link_->Subscribe(DoorFilter(doorSearch_->door));
+    doorTimer_.start(doorSearchMs_);
+    doorAgain_.start();
+    FollowLobby();
+    return true;
+}
+
+void BrokerPeer::DoorNotFound() {
+    if (!doorSearch_)
+        return;
+    if (link_)
+        link_->Unsubscribe(DoorFilter(doorSearch_->door));
+    doorSearch_.reset();
+    doorAgain_.stop();
+    FollowLobby();
+    Notify("没有找到这个邀请的球台：邀请不对，球台已经关闭，或已经有人坐下了。");
+    emit waitingOver();
+}
+
+void BrokerPeer::OnDoor(const TopicParts& parts, const QByteArray& payload) {
+    // Only the door this side looks for or sits at; its entry opens only with the invitation.
+    const bool searching = doorSearch_ && parts.table == doorSearch_->door;
+    const bool seated = !searching && Private() && session_ && !session_->Ended() &&
+                        session_->GetRole() == Role::Guest && parts.client == tableId_ &&
+                        parts.table == DoorName(invitation_);
+    if ((!searching && !seated) || payload.size() < 8 + static_cast<int>(kSecretBoxOverhead) ||
+        payload.size() > static_cast<int>(kMaxAnnouncementBytes + 64))
+        return;
+    const std::string& invitation = searching ? doorSearch_->invitation : invitation_;
+    uint64_t number = 0;
+    for (int i = 0; i < 8; ++i)
+        number = number << 8 | static_cast<uint8_t>(payload[i]);
+    const std::optional<std::string> text =
+        OpenBox(DoorKeyOf(invitation), Writer::Door, number, View(payload).substr(8));
+    const size_t newline = text ? text->find('\n') : std::string::npos;
+    if (!text || newline == std::string::npos || text->substr(0, newline) != parts.client) {
+        ++refusedFrames_;
+        return;
+    }
+    ReadAnnouncement read = OpenAnnouncement(parts.client, std::string_view(*text).substr(newline + 1));
+    if (!read.announcement || !read.announcement->isPrivate || read.announcement->at <= doorNewest_) {
+        ++refusedFrames_;
+        return;
+    }
+    doorNewest_ = read.announcement->at;
+    if (seated) {
+        doorEntry_ = std::move(read.announcement);
+        ShowWatchers();
+        return;
+    }
+    if (read.announcement->gone || (read.announcement->playing && !doorSearch_->watch) ||
+        parts.client == clientId_)
+        return; // not this table's turn; the search goes on until its time is up
+    const DoorSearch search = std::move(*doorSearch_);
+    doorSearch_.reset();
+    doorTimer_.stop();
+    doorAgain_.stop();
+    invitation_ = search.invitation;
+    if (search.watch) {
+        link_->Unsubscribe(DoorFilter(search.door));
+        StartWatching(parts.client, read.announcement->key);
+        FollowLobby();
+        return;
+    }
+    doorEntry_ = read.announcement;
+    SitDown(parts.client, *read.announcement, SeatCodeOf(invitation_), search.name);
 }
 
 // ------------------------------------------------------------------ the match
@@ -649,8 +864,18 @@ void BrokerPeer::Send(const std::string& frame) {
     const bool greeting = TypeOfBody(body) == static_cast<uint8_t>(MessageType::Hello);
     // A host answers a guest that is still greeting in that guest's own inbox.
     const bool answer = session_ && session_->GetRole() == Role::Host && !session_->Running();
-    Publish(answer ? InboxTopic(peerId_, clientId_) : SeatTopic(tableId_, clientId_), body, conversation_,
-            ++sent_, greeting);
+    const uint64_t number = ++sent_;
+    std::string carried = body;
+    if (Private()) {
+        const bool host = session_ && session_->GetRole() == Role::Host;
+        carried = CloseBox(matchKey_, host ? Writer::Host : Writer::Guest, number, body);
+        if (greeting) {
+            const Proof proof = GreetingProof(invitation_, conversation_, key_->Public(), peerKey_);
+            carried.insert(0, reinterpret_cast<const char*>(proof.data()), proof.size());
+        }
+    }
+    Publish(answer ? InboxTopic(peerId_, clientId_) : SeatTopic(tableId_, clientId_), carried, conversation_,
+            number, greeting);
     // After the host's match and after every shot, spectators find the match as it stands.
     const auto type = static_cast<MessageType>(frame[kFrameHeaderBytes]);
     if (type == MessageType::Match || type == MessageType::ShotHash)
@@ -689,8 +914,14 @@ void BrokerPeer::Ended(const Ending& ending) {
     }
     if (!host && link_ && !tableId_.empty()) {
         link_->Unsubscribe(SeatTopic(tableId_, tableId_));
-        if (ending.wasPlaying)
+        if (Private())
+            link_->Unsubscribe(DoorFilter(DoorName(invitation_)));
+        else if (ending.wasPlaying)
             link_->Unsubscribe(LobbyTopic(tableId_));
+    }
+    if (!host) {
+        invitation_.clear();
+        doorEntry_.reset();
     }
     tableId_.clear();
     peerId_.clear();
@@ -722,12 +953,18 @@ bool BrokerPeer::Watch(const std::string& tableId, QString* error) {
         return false;
     }
     const auto entry = lobby_.find(tableId);
-    if (entry == lobby_.end()) {
+    if (entry == lobby_.end() || entry->second.isPrivate) {
         if (error)
             *error = QStringLiteral("找不到这张球台。");
         return false;
     }
-    watchHostKey_ = entry->second.key;
+    invitation_.clear();
+    StartWatching(tableId, entry->second.key);
+    return true;
+}
+
+void BrokerPeer::StartWatching(const std::string& tableId, const PublicKey& hostKey) {
+    watchHostKey_ = hostKey;
     watchGuestKey_.reset();
     watchGuest_.clear();
     watchBoardAt_ = 0;
@@ -738,12 +975,19 @@ bool BrokerPeer::Watch(const std::string& tableId, QString* error) {
     });
     link_->Subscribe(BoardTopic(tableId));
     link_->Subscribe(SeatFilter(tableId));
-    link_->Publish(WatchTopic(tableId, clientId_), QByteArray("1"), true);
+    SayPresence();
+    presence_.start(presenceSeconds_ * 1000 / 3);
     emit started();
-    return true;
+}
+
+void BrokerPeer::SayPresence() {
+    if (link_ && spectator_)
+        link_->Publish(WatchTopic(watchTable_, clientId_), QByteArray("1"), true,
+                       static_cast<uint32_t>(presenceSeconds_));
 }
 
 void BrokerPeer::StopWatching() {
+    presence_.stop();
     if (!spectator_)
         return;
     if (link_) {
@@ -754,8 +998,16 @@ void BrokerPeer::StopWatching() {
     Spectator* over = spectator_.release();
     QTimer::singleShot(0, this, [over] { delete over; });
     watchTable_.clear();
+    invitation_.clear();
     table_.ShowNetworkStatus("");
     emit ended();
+}
+
+void BrokerPeer::WatchedMatchOver() {
+    if (!spectator_)
+        return;
+    StopWatching();
+    Notify("您观看的网络比赛已经结束或中断，观看到此为止。");
 }
 
 void BrokerPeer::OnWatchedBoard(const QByteArray& payload) {
@@ -767,10 +1019,20 @@ void BrokerPeer::OnWatchedBoard(const QByteArray& payload) {
     }
     if (opened->frame.sequence <= watchBoardAt_)
         return;
+    std::string body = opened->frame.body;
+    if (Private()) {
+        std::optional<std::string> plain =
+            OpenBox(DoorKeyOf(invitation_), Writer::Board, opened->frame.sequence, body);
+        if (!plain || plain->size() <= kPublicKeyBytes) {
+            ++refusedFrames_;
+            return;
+        }
+        body = std::move(*plain);
+    }
     watchBoardAt_ = opened->frame.sequence;
     PublicKey guestKey{};
-    std::copy(opened->frame.body.begin(), opened->frame.body.begin() + kPublicKeyBytes, guestKey.begin());
-    const std::string_view board = std::string_view(opened->frame.body).substr(kPublicKeyBytes);
+    std::copy(body.begin(), body.begin() + kPublicKeyBytes, guestKey.begin());
+    const std::string_view board = std::string_view(body).substr(kPublicKeyBytes);
     const ReadBoard read = DecodeBoard(board);
     if (!read.board || !KeyMayUseId(guestKey, read.board->guest))
         return;
@@ -779,6 +1041,8 @@ void BrokerPeer::OnWatchedBoard(const QByteArray& payload) {
     watchGuestKey_ = guestKey;
     watchGuest_ = read.board->guest;
     watchConversation_ = opened->frame.conversation;
+    if (Private())
+        matchKey_ = MatchKeyOf(invitation_, watchConversation_, watchHostKey_, guestKey);
     const bool first = !spectator_->Watching();
     spectator_->OnBoard(board);
     if (first && spectator_->Watching())
@@ -794,15 +1058,27 @@ void BrokerPeer::OnWatchedSeat(const TopicParts& parts, const QByteArray& payloa
     const std::optional<OpenedFrame> opened =
         ReadSealedFrame(SeatTopic(parts.table, parts.client), View(payload));
     if (!opened || opened->frame.conversation != watchConversation_ || !SealHolds(*opened, *key) ||
-        opened->frame.body.size() > kMaxFrameBytes) {
+        opened->frame.body.size() > kMaxFrameBytes + kSecretBoxOverhead) {
         ++refusedFrames_;
         return;
     }
     uint64_t& last = watchLastSequence_[parts.client];
     if (opened->frame.sequence <= last)
         return; // seen already
+    std::string body = opened->frame.body;
+    if (Private()) {
+        const Writer writer = parts.client == watchTable_ ? Writer::Host : Writer::Guest;
+        std::optional<std::string> plain = OpenBox(matchKey_, writer, opened->frame.sequence, body);
+        if (!plain) {
+            ++refusedFrames_;
+            return;
+        }
+        body = std::move(*plain);
+    }
     last = opened->frame.sequence;
-    spectator_->OnSeat(parts.client, opened->frame.body);
+    spectator_->OnSeat(parts.client, body);
+    if (TypeOfBody(body) == static_cast<uint8_t>(MessageType::Bye))
+        WatchedMatchOver(); // one of the players left
 }
 
 // ------------------------------------------------------------------ this machine

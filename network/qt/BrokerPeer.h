@@ -17,6 +17,12 @@
 // A host answers each greeting in the guest's own inbox, one greeting at a
 // time in the order they came; the others wait their turn.
 //
+// A private table is not in the lobby. It has an invitation instead of a join
+// code, found by its door (PrivateTable.h): a guest proves it holds the
+// invitation without sending it, and the match's frames and board travel
+// encrypted, so only the two players and the spectators they invited can
+// follow it.
+//
 // The session's clock stands still while this side's link to the server is
 // down: a server that is away for a while is not the opponent's silence, and
 // the match goes on when both are back, up to kLongestOutageMs.
@@ -37,6 +43,7 @@
 #include "network/BrokerTopics.h"
 #include "network/Invitation.h"
 #include "network/PlayerKey.h"
+#include "network/PrivateTable.h"
 #include "network/SealedFrame.h"
 #include "network/Seat.h"
 #include "network/ServerSettings.h"
@@ -57,6 +64,11 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     // A lobby entry lives this long at the server and in every lobby unless
     // its host says it again; hosts say it again at a third of it.
     static constexpr int kLobbyEntrySeconds = 90;
+    // A spectator's presence lives this long at the server and at the host
+    // unless said again; spectators say it again at a third of it.
+    static constexpr int kPresenceSeconds = 45;
+    // The most tables the lobby's list shows, the newest first.
+    static constexpr size_t kMaxShownTables = 200;
 
     explicit BrokerPeer(MatchTable& table, QObject* parent = nullptr);
     ~BrokerPeer() override;
@@ -76,22 +88,35 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
         std::string id;
         Announcement announcement;
     };
-    // The tables in the lobby, public and private, oldest first; entries not
-    // heard again within kLobbyEntrySeconds are gone.
+    // The tables in the lobby, the newest first and at most kMaxShownTables;
+    // entries not heard again within kLobbyEntrySeconds are gone.
     std::vector<LobbyTable> Tables() const;
 
-    // Opens this player's table; its join code is JoinCode().
+    // How long a join or a watch by invitation looks for its table's door.
+    static constexpr int kDoorSearchMs = 10000;
+    static constexpr int kDoorAgainMs = 1500;
+
+    // Opens this player's table; a public table's join code is JoinCode(), a
+    // private table's invitation InvitationToShow().
     bool OpenTable(const std::string& name, bool isPrivate, bool resume, QString* error);
     void CloseTable();
     bool TableOpen() const { return tableOpen_; }
+    bool HostingPrivate() const { return tableOpen_ && own_.isPrivate; }
     const std::string& JoinCode() const { return gate_.Code(); }
+    // The private table's invitation as the player copies it; empty for a public table.
+    std::string InvitationToShow() const;
     int Watchers() const { return static_cast<int>(watchers_.size()); }
 
     // Sits down at a table in the lobby.
     bool JoinTable(const std::string& tableId, const std::string& code, const std::string& name,
                    QString* error);
-    // Finds the private table of this code and sits down at it.
-    bool JoinByCode(const std::string& code, const std::string& name, QString* error);
+    // Looks for the private table of this invitation and sits down at it; a
+    // table that is not found within kDoorSearchMs is told as a notice, and
+    // `waitingOver` follows.
+    bool JoinByInvitation(const std::string& invitation, const std::string& name, QString* error);
+    // The same, to watch its match.
+    bool WatchByInvitation(const std::string& invitation, QString* error);
+    bool SearchingDoor() const { return doorSearch_.has_value(); }
 
     // This player ends the running network match (or the greeting).
     void Leave(ByeReason reason);
@@ -120,6 +145,8 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
         longestOutageMs_ = longestOutageMs;
         lobbyEntrySeconds_ = lobbyEntrySeconds;
     }
+    void SetDoorSearchMs(int ms) { doorSearchMs_ = ms; }
+    void SetPresenceSeconds(int seconds) { presenceSeconds_ = seconds; }
 
     // SeatWatcher
     bool NetworkMatchRunning() override;
@@ -154,6 +181,13 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
         PublicKey key{};
         Conversation conversation{};
         std::string body;
+        MatchKey matchKey{}; // a private table's: the key of this guest's match
+    };
+    struct DoorSearch {
+        std::string invitation;
+        std::string door;
+        std::string name;
+        bool watch = false;
     };
 
     void OnMessage(const QString& topic, const QByteArray& payload);
@@ -161,9 +195,18 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     void OnSeat(const TopicParts& parts, const QByteArray& payload);
     void OnWatchedSeat(const TopicParts& parts, const QByteArray& payload);
     void OnWatchedBoard(const QByteArray& payload);
+    // The watched match ended or broke off: the spectator is told and stops watching.
+    void WatchedMatchOver();
     // A frame of the running conversation, its seal already checked.
     void FromPeer(const OpenedFrame& opened);
     void OnGreeting(const std::string& client, const OpenedFrame& opened);
+    void OnDoor(const TopicParts& parts, const QByteArray& payload);
+    void DoorNotFound();
+    bool SitDown(const std::string& tableId, const Announcement& entry, const std::string& code,
+                 const std::string& name);
+    void StartWatching(const std::string& tableId, const PublicKey& hostKey);
+    bool Private() const { return !invitation_.empty(); }
+    std::string DoorTopicOfOwn() const;
     void NextGreeting();
     void TurnAwayBusy(const Greeting& greeting);
     void Publish(const std::string& topic, const std::string& body, const Conversation& conversation,
@@ -177,7 +220,9 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     void Announce();
     void Withdraw();
     void PublishBoard();
+    void PublishDoorEntry(const std::string& signedEntry);
     void ShowWatchers();
+    void SayPresence();
     void Notify(const std::string& text);
     void FlushNotices();
     void StartSession(SessionSetup setup, const std::string& table, const std::string& peer);
@@ -204,11 +249,23 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     HostGate gate_{std::string()};
     Announcement own_;
     bool resume_ = false;
-    std::set<std::string> watchers_;
+    std::map<std::string, int64_t> watchers_; // each spectator and when its presence was last heard
     TableRound round_{};
     int64_t lastAt_ = 0;
     std::set<std::array<uint8_t, 8>> greetingsSeen_; // this opening's greetings, each taken once
     std::deque<Greeting> greetings_;                 // greetings waiting for their answer
+    // A private table's invitation (hosted, joined or watched) and the key of
+    // its match; empty for a public table. Neither is ever shown in a log.
+    std::string invitation_;
+    MatchKey matchKey_{};
+    std::optional<DoorSearch> doorSearch_;
+    QTimer doorTimer_;
+    QTimer doorAgain_;
+    int doorSearchMs_ = kDoorSearchMs;
+    int presenceSeconds_ = kPresenceSeconds;
+    QTimer presence_;                       // a spectator's presence, said again
+    std::optional<Announcement> doorEntry_; // the private table's entry, as its guest last read it
+    int64_t doorNewest_ = 0;
     // Watching.
     std::string watchTable_;
     std::unique_ptr<Spectator> spectator_;

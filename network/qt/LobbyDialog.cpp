@@ -1,9 +1,11 @@
 #include "network/qt/LobbyDialog.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +21,7 @@
 
 #include "network/BrokerTopics.h"
 #include "network/PlayerKey.h"
+#include "network/PrivateTable.h"
 #include "network/Protocol.h"
 #include "network/qt/BrokerPeer.h"
 #include "platform/Screen.h"
@@ -148,16 +151,26 @@ LobbyDialog::LobbyDialog(QWidget* parent, BrokerPeer& peer, std::string settings
     actions->addWidget(open_);
     layout->addLayout(actions);
 
+    copyInvitation_ = new QPushButton(QStringLiteral("复制邀请"), this);
+    copyInvitation_->setVisible(false);
+    connect(copyInvitation_, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(Q(peer_.InvitationToShow()));
+        copyInvitation_->setText(QStringLiteral("已复制"));
+    });
+    connectRow->addWidget(copyInvitation_);
+
     auto* byCode = new QHBoxLayout;
-    byCode->addWidget(new QLabel(QStringLiteral("私人球台的加入码："), this));
+    byCode->addWidget(new QLabel(QStringLiteral("私人球台的邀请："), this));
     code_ = new QLineEdit(this);
-    code_->setMaxLength(kJoinCodeDigits);
-    code_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), code_));
-    byCode->addWidget(code_);
-    joinByCode_ = new QPushButton(QStringLiteral("按加入码加入"), this);
+    code_->setMaxLength(4 * kInvitationChars);
+    code_->setPlaceholderText(QStringLiteral("粘贴主机给您的邀请"));
+    byCode->addWidget(code_, 1);
+    joinByCode_ = new QPushButton(QStringLiteral("凭邀请加入"), this);
     connect(joinByCode_, &QPushButton::clicked, this, &LobbyDialog::JoinByCode);
     byCode->addWidget(joinByCode_);
+    watchByCode_ = new QPushButton(QStringLiteral("凭邀请观看"), this);
+    connect(watchByCode_, &QPushButton::clicked, this, &LobbyDialog::WatchByCode);
+    byCode->addWidget(watchByCode_);
     auto* close = new QPushButton(QStringLiteral("关闭"), this);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     byCode->addStretch(1);
@@ -265,7 +278,7 @@ void LobbyDialog::JoinSelected() {
         if (t.id != id)
             continue;
         if (t.announcement.isPrivate) {
-            Complain("这是私人球台，请输入主机告诉您的加入码。");
+            Complain("这是私人球台，请粘贴主机给您的邀请。");
             return;
         }
         if (t.announcement.playing) {
@@ -296,13 +309,43 @@ void LobbyDialog::JoinByCode() {
     if (!NameIsGood())
         return;
     QString error;
-    if (!peer_.JoinByCode(code_->text().toStdString(), name_->text().trimmed().toStdString(), &error))
+    if (!peer_.JoinByInvitation(code_->text().toStdString(), name_->text().trimmed().toStdString(), &error))
         Complain(error.toStdString());
     else
-        status_->setText(QStringLiteral("正在加入私人球台……"));
+        status_->setText(QStringLiteral("正在寻找并加入私人球台……"));
+    FollowState();
+}
+
+void LobbyDialog::WatchByCode() {
+    QString error;
+    if (!peer_.WatchByInvitation(code_->text().toStdString(), &error))
+        Complain(error.toStdString());
+    else
+        status_->setText(QStringLiteral("正在寻找私人球台……"));
+    FollowState();
+}
+
+void LobbyDialog::SetCanResume(bool canResume) {
+    canResume_ = canResume;
+    resume_->setVisible(canResume);
+    if (!canResume)
+        resume_->setChecked(false);
+}
+
+void LobbyDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (listStale_)
+        ShowTables();
 }
 
 void LobbyDialog::ShowTables() {
+    // A hidden lobby (the player is at the table) is rebuilt when it shows again, not on every entry.
+    if (!isVisible()) {
+        listStale_ = true;
+        FollowState();
+        return;
+    }
+    listStale_ = false;
     const QString selected =
         tables_->currentItem() ? tables_->currentItem()->data(0, Qt::UserRole).toString() : QString();
     tables_->clear();
@@ -324,8 +367,8 @@ void LobbyDialog::ShowTables() {
 
 void LobbyDialog::FollowState() {
     const bool online = peer_.Online();
-    const bool busy =
-        peer_.TableOpen() || peer_.Watching() || (peer_.CurrentSession() && !peer_.CurrentSession()->Ended());
+    const bool busy = peer_.TableOpen() || peer_.Watching() || peer_.SearchingDoor() ||
+                      (peer_.CurrentSession() && !peer_.CurrentSession()->Ended());
     connect_->setText(online || connecting_ ? QStringLiteral("断开") : QStringLiteral("连接服务器"));
     for (QWidget* w : std::initializer_list<QWidget*>{host_, port_, tls_, caFile_, user_, password_})
         w->setEnabled(!online && !connecting_);
@@ -337,13 +380,24 @@ void LobbyDialog::FollowState() {
     join_->setEnabled(online && !busy && tables_->currentItem());
     watch_->setEnabled(online && !busy && tables_->currentItem());
     joinByCode_->setEnabled(online && !busy);
+    watchByCode_->setEnabled(online && !busy);
     code_->setEnabled(online && !busy);
+    copyInvitation_->setVisible(peer_.HostingPrivate());
+    if (!peer_.HostingPrivate())
+        copyInvitation_->setText(QStringLiteral("复制邀请"));
     if (peer_.TableOpen()) {
-        status_->setText(QStringLiteral("您的球台已开放，正在等待对手……%1　观众：%2")
-                             .arg(private_->isChecked()
-                                      ? QStringLiteral("加入码：%1（请告诉对手）").arg(Q(peer_.JoinCode()))
-                                      : QString())
-                             .arg(peer_.Watchers()));
+        ownTableShown_ = true;
+        status_->setText(
+            QStringLiteral("您的球台已开放，正在等待对手……%1　观众：%2")
+                .arg(peer_.HostingPrivate()
+                         ? QStringLiteral("邀请：%1（请复制给对手）").arg(Q(peer_.InvitationToShow()))
+                         : QString())
+                .arg(peer_.Watchers()));
+    } else if (ownTableShown_) {
+        // The table closed (a match began and ended, the player closed it, the link went).
+        ownTableShown_ = false;
+        status_->setText(online ? QStringLiteral("您的球台已关闭。")
+                                : QStringLiteral("您的球台已关闭，与服务器的连接已断开。"));
     } else if (online && !busy && !connecting_ && status_->text().startsWith(QStringLiteral("正在连接"))) {
         status_->setText(QStringLiteral("已连接。双击一张球台加入，或开一张自己的球台。"));
     }

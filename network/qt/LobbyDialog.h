@@ -1,8 +1,9 @@
 #pragma once
 // 网上对局: the lobby of the game server. The player connects with a name,
 // sees the open tables (host, table, game, how long it has waited,
-// spectators), opens a table of their own (public, or private with a join
-// code), or sits down at one with a click or by a private table's code. The
+// spectators), opens a table of their own (public, or private with an
+// invitation to copy), or sits down at one with a click or by a private
+// table's invitation. The
 // server's address and account are kept in the settings file.
 
 #include <QDialog>
@@ -42,10 +43,20 @@ class LobbyDialog : public QDialog {
     QPushButton* WatchButton() const { return watch_; }
     QLineEdit* CodeEdit() const { return code_; }
     QPushButton* JoinByCodeButton() const { return joinByCode_; }
+    QPushButton* WatchByCodeButton() const { return watchByCode_; }
+    QPushButton* CopyInvitationButton() const { return copyInvitation_; }
     QLabel* StatusLabel() const { return status_; }
 
-    // The table list afresh from the peer's lobby.
+    // Whether a match on the table can be gone on with (接着打中断了的比赛), as it
+    // is each time the lobby opens.
+    void SetCanResume(bool canResume);
+    QCheckBox* ResumeBox() const { return resume_; }
+
+    // The table list afresh from the peer's lobby, while the lobby is shown.
     void ShowTables();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     void ConnectOrDisconnect();
@@ -53,6 +64,7 @@ class LobbyDialog : public QDialog {
     void JoinSelected();
     void WatchSelected();
     void JoinByCode();
+    void WatchByCode();
     void FollowState();
     bool NameIsGood();
 
@@ -76,8 +88,13 @@ class LobbyDialog : public QDialog {
     QPushButton* watch_ = nullptr;
     QLineEdit* code_ = nullptr;
     QPushButton* joinByCode_ = nullptr;
+    QPushButton* watchByCode_ = nullptr;
+    QPushButton* copyInvitation_ = nullptr;
     bool connecting_ = false;
     bool keyLoaded_ = false;
+    bool listStale_ = false;
+    bool ownTableShown_ =
+        false; // the status tells of this player's open table // the lobby changed while the list was hidden
 };
 
 // The lobby's words for a table and a game; an unknown one as it came.

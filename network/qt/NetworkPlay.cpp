@@ -184,6 +184,7 @@ class NetworkPlay : public QObject {
             lobby_ = new net::LobbyDialog(window_, broker_, game.IniPath, table_.MatchToGoOn());
             lobby_->setWindowModality(Qt::WindowModal);
         }
+        lobby_->SetCanResume(table_.MatchToGoOn());
         lobby_->show();
         lobby_->raise();
     }

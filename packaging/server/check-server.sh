@@ -27,6 +27,17 @@ if [ -n "$store" ]; then
         say "persistence_location $store：$user 用户无法写入（建立它并 chown $user）"
 fi
 
+ports=$(sed -n 's/^[[:space:]]*listener[[:space:]]\+\([0-9]\+\).*/\1/p' "$conf")
+[ -n "$ports" ] || say "配置中没有 listener 行：没有任何端口接受连接"
+for port in $ports; do
+    # A port already taken (often Debian's own mosquitto service on 1883) keeps this broker from starting.
+    if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then
+        say "端口 $port 已被别的程序占用（Debian 自带的 mosquitto 服务？sudo systemctl disable --now mosquitto）"
+        echo "无法在这个端口上试启动；请先让出端口再检查。"
+        exit 1
+    fi
+done
+
 log=$(mktemp)
 "$broker" -c "$conf" >"$log" 2>&1 &
 pid=$!
@@ -35,7 +46,7 @@ for _ in $(seq 1 30); do
     sleep 0.1
 done
 if kill -0 "$pid" 2>/dev/null; then
-    for port in $(sed -n 's/^[[:space:]]*listener[[:space:]]\+\([0-9]\+\).*/\1/p' "$conf"); do
+    for port in $ports; do
         (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null || say "端口 $port 没有在本机接受连接"
     done
     kill "$pid"

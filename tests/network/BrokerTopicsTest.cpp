@@ -44,6 +44,9 @@ TEST(BrokerTopicsTest, TopicsAreTakenApartOnlyWhenEveryPartPasses) {
         {InboxTopic("dp-guest", "dp-host"), TopicParts{K::Inbox, "dp-guest", "dp-host"}},
         {"deskpool/1/inbox/dp-guest", std::nullopt},
         {"deskpool/1/inbox/dp-guest/+", std::nullopt},
+        {DoorTopic("pv-door", "dp-host"), TopicParts{K::Door, "pv-door", "dp-host"}},
+        {"deskpool/1/door/pv-door", std::nullopt},
+        {"deskpool/1/door/pv-door/+", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseTopic(c.topic), c.parts) << c.topic;

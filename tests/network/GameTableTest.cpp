@@ -31,6 +31,28 @@ TEST(GameTableTest, OnlyAMatchOfTwoPeopleIsGoneOnWithOverTheNetwork) {
     StartShotLog(false);
 }
 
+// A match put back with the cue ball in hand asks the player at the table to
+// place it; a spectator catching up with the same match is asked nothing.
+TEST(GameTableTest, OnlyThePlayerAtTheTableIsToldToPlaceACueBallInHand) {
+    test::RackFreshMatch("甲", "乙");
+    game.CueInHand = true;
+    const ProgressRecord record = TakeProgress(game);
+    for (const bool watching : {false, true}) {
+        SCOPED_TRACE(watching);
+        test::RecordingScreen screen;
+        GameTable table([] {});
+        game = GameState{};
+        if (watching)
+            table.RestoreWatched(record);
+        else
+            table.Restore(record);
+        EXPECT_TRUE(game.CueInHand);
+        EXPECT_EQ(screen.messages.size(), watching ? 0u : 1u);
+        ASSERT_FALSE(screen.cursorPlacing.empty());
+        EXPECT_EQ(screen.cursorPlacing.back(), !watching);
+    }
+}
+
 TEST(GameTableTest, TheOtherMachinesAimIsDrawnAsItsOwnTurnDrewIt) {
     test::RecordingScreen screen;
     test::RackFreshMatch("甲", "乙");

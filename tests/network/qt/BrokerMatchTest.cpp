@@ -12,8 +12,10 @@
 #include "network/BrokerTopics.h"
 #include "network/Invitation.h"
 #include "network/PlayerKey.h"
+#include "network/PrivateTable.h"
 #include "network/Protocol.h"
 #include "network/SealedFrame.h"
+#include "network/Spectator.h"
 #include "network/qt/BrokerPeer.h"
 #include "network/qt/MqttLink.h"
 #include "progress/ProgressFile.h"
@@ -176,30 +178,114 @@ TEST_F(BrokerMatchTest, TwoCopiesMeetInTheLobbyAndPlayWithEqualTablesAfterEveryS
     ASSERT_TRUE(QTest::qWaitFor([&] { return guest.peer.Tables().empty(); }, kWaitMs));
 }
 
-TEST_F(BrokerMatchTest, APrivateTableIsFoundByItsCodeAndAWrongCodeIsRefused) {
+// A private table is not in the lobby: it is found, joined and watched by its
+// invitation alone, a guess finds nothing, and a client reading every topic
+// learns nothing of the match.
+TEST_F(BrokerMatchTest, APrivateTableIsJoinedAndWatchedByInvitationAndNothingOfItTravelsInClear) {
+    Listener monitor(broker.Port(), std::string(kTopicRoot) + "/#");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return monitor.link.Connected(); }, kWaitMs));
     GoOnline(host);
     GoOnline(guest);
-    const BrokerPeer::LobbyTable table = OpenAndFind(true);
-    EXPECT_TRUE(table.announcement.isPrivate);
-    EXPECT_TRUE(table.announcement.code.empty()); // the lobby never sees it
-    const std::string code = host.peer.JoinCode();
-
-    // A code that finds no table, then a wrong code given straight to the table.
+    Machine stranger;
+    stranger.peer.SetDoorSearchMs(1500);
+    GoOnline(stranger);
     QString error;
-    std::string wrong = code == "000000" ? "000001" : "000000";
-    while (CodeTag(table.id, wrong) == table.announcement.tag)
-        wrong[5] = static_cast<char>(wrong[5] + 1);
-    EXPECT_FALSE(guest.peer.JoinByCode(wrong, "乙", &error));
-    EXPECT_FALSE(error.isEmpty());
-    ASSERT_TRUE(guest.peer.JoinTable(table.id, wrong, "乙", &error));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !guest.notices.empty(); }, kWaitMs));
-    EXPECT_NE(guest.notices[0].find("加入码不对"), std::string::npos) << guest.notices[0];
-    EXPECT_TRUE(host.peer.TableOpen());
+    ASSERT_TRUE(host.peer.OpenTable("甲", true, false, &error)) << error.toStdString();
+    const std::string shown = host.peer.InvitationToShow();
+    const std::optional<std::string> invitation = ParseInvitation(shown);
+    ASSERT_TRUE(invitation) << "the invitation shown cannot be read back";
+    const auto heardOnDoor = [&] {
+        return std::any_of(monitor.heard.begin(), monitor.heard.end(),
+                           [](const auto& m) { return m.first.rfind("deskpool/1/door/", 0) == 0; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(heardOnDoor, kWaitMs));
+    EXPECT_TRUE(guest.peer.Tables().empty());
 
-    ASSERT_TRUE(guest.peer.JoinByCode(code, "乙", &error)) << error.toStdString();
+    // Guesses, a near miss among them, find no table and reach no seat.
+    std::string nearMiss = *invitation;
+    nearMiss.back() = nearMiss.back() == 'a' ? 'b' : 'a';
+    for (const std::string& guess : {NewInvitation(), nearMiss, NewInvitation()}) {
+        stranger.notices.clear();
+        ASSERT_TRUE(stranger.peer.JoinByInvitation(guess, "丙", &error)) << error.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !stranger.notices.empty(); }, kWaitMs));
+        EXPECT_NE(stranger.notices[0].find("没有找到"), std::string::npos) << stranger.notices[0];
+        EXPECT_FALSE(stranger.session());
+    }
+    EXPECT_FALSE(stranger.peer.JoinByInvitation("12345", "丙", &error));
+    EXPECT_TRUE(host.peer.TableOpen());
+    EXPECT_FALSE(host.session());
+
+    // The friend pastes the invitation as it was shown, and plays.
+    ASSERT_TRUE(guest.peer.JoinByInvitation(" " + shown + " ", "乙", &error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.Agreed() && guest.Agreed(); }, kWaitMs));
+    PlayTurn({kKeyLeft}, 194);
+    // A spectator needs the invitation too.
+    Machine fan;
+    GoOnline(fan);
+    ASSERT_TRUE(fan.peer.WatchByInvitation(shown, &error)) << error.toStdString();
+    const auto sameText = [&] {
+        return WriteProgressText(TakeProgress(fan.match)) == WriteProgressText(TakeProgress(host.match));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(sameText, kWaitMs));
+    const int seen = fan.strokesPlayed;
+    PlayTurn({kKeyUp}, 120);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fan.strokesPlayed == seen + 1 && sameText(); }, kWaitMs));
+    ExpectSameTables();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return guest.window.BottomBar[4] == "网络：连线中　观众1人"; }, kWaitMs))
+        << guest.window.BottomBar[4];
+
+    // Everything the server carried: no name, no invitation, no code, no frame
+    // or board that reads in clear, and no lobby entry.
+    const std::string secrets[] = {"甲", "乙", *invitation, shown, SeatCodeOf(*invitation)};
+    int seatMessages = 0;
+    for (const auto& [topic, payload] : monitor.heard) {
+        SCOPED_TRACE(topic);
+        for (const std::string& secret : secrets)
+            EXPECT_EQ(payload.find(secret), std::string::npos);
+        const std::optional<TopicParts> parts = ParseTopic(topic);
+        ASSERT_TRUE(parts);
+        EXPECT_FALSE(parts->kind == TopicParts::Kind::Lobby && !payload.empty());
+        if (parts->kind != TopicParts::Kind::Seat && parts->kind != TopicParts::Kind::Inbox &&
+            parts->kind != TopicParts::Kind::Board)
+            continue;
+        const std::optional<OpenedFrame> opened = ReadSealedFrame(topic, payload);
+        if (!opened)
+            continue; // an emptied board
+        ++seatMessages;
+        EXPECT_FALSE(DecodeBody(opened->frame.body).message);
+        if (opened->frame.body.size() > kPublicKeyBytes) {
+            EXPECT_FALSE(DecodeBoard(opened->frame.body.substr(kPublicKeyBytes)).board);
+        }
+    }
+    EXPECT_GT(seatMessages, 6);
+}
+
+// Hundreds of tables and thousands of entries in the lobby: a private table is
+// still found at once by its invitation, which never looks at the lobby.
+TEST_F(BrokerMatchTest, AJoinByInvitationWorksAfterALobbyFlood) {
+    GoOnline(host);
+    GoOnline(guest);
+    std::vector<std::unique_ptr<MqttLink>> flood;
+    for (int i = 0; i < 60; ++i) {
+        flood.push_back(std::make_unique<MqttLink>());
+        flood.back()->Open(Server(), NewClientId(), {});
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(flood.begin(), flood.end(), [](const auto& l) { return l->Connected(); }); },
+        kWaitMs));
+    const QByteArray junk(400, 'x');
+    for (int round = 0; round < 50; ++round)
+        for (auto& link : flood)
+            link->Publish(LobbyTopic(link->ClientId()), junk, true);
+    QString error;
+    ASSERT_TRUE(host.peer.OpenTable("甲", true, false, &error)) << error.toStdString();
+    ASSERT_TRUE(guest.peer.JoinByInvitation(host.peer.InvitationToShow(), "乙", &error))
+        << error.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.Agreed() && guest.Agreed(); }, kWaitMs));
     PlayTurn({kKeyLeft}, 194);
     ExpectSameTables();
+    EXPECT_TRUE(guest.notices.empty());
 }
 
 TEST_F(BrokerMatchTest, WrongCodesBlockTheirClientAndTheTableStaysOpen) {
@@ -299,6 +385,54 @@ TEST_F(BrokerMatchTest, ASpectatorFindsTheMatchAsItStandsSeesEveryStrokeAndEndsW
     // Leaving takes the spectator off the players' count.
     fan.peer.StopWatching();
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Watchers() == 0; }, kWaitMs));
+}
+
+// When a player leaves, the spectator is told, and its status no longer says
+// that it watches.
+TEST_F(BrokerMatchTest, ASpectatorIsToldWhenTheMatchBreaksOff) {
+    Meet();
+    Machine fan;
+    GoOnline(fan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fan.peer.Tables().empty(); }, kWaitMs));
+    QString error;
+    ASSERT_TRUE(fan.peer.Watch(host.peer.ClientId(), &error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fan.window.BottomBar[4] == "网络：观看中"; }, kWaitMs));
+    guest.peer.Leave(ByeReason::Disconnect);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fan.notices.empty(); }, kWaitMs));
+    EXPECT_NE(fan.notices[0].find("中断"), std::string::npos) << fan.notices[0];
+    EXPECT_FALSE(fan.peer.Watching());
+    EXPECT_NE(fan.window.BottomBar[4], "网络：观看中");
+    EXPECT_EQ(fan.notices.size(), 1u);
+}
+
+// Thirty ids that say once that they watch, and never again (as a game that
+// stopped without a word), leave the count; a spectator that is still there stays.
+TEST_F(BrokerMatchTest, OnlySpectatorsWhosePresenceIsSaidAgainAreCounted) {
+    host.peer.SetPresenceSeconds(2);
+    Meet();
+    Machine fan;
+    fan.peer.SetPresenceSeconds(2);
+    GoOnline(fan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fan.peer.Tables().empty(); }, kWaitMs));
+    QString error;
+    ASSERT_TRUE(fan.peer.Watch(host.peer.ClientId(), &error)) << error.toStdString();
+    std::vector<std::unique_ptr<MqttLink>> crowd;
+    for (int i = 0; i < 30; ++i) {
+        crowd.push_back(std::make_unique<MqttLink>());
+        crowd.back()->Open(Server(), NewClientId(), {});
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(crowd.begin(), crowd.end(), [](const auto& l) { return l->Connected(); }); },
+        kWaitMs));
+    for (auto& link : crowd)
+        link->Publish(WatchTopic(host.peer.ClientId(), link->ClientId()), QByteArray("1"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Watchers() == 31; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Watchers() == 1; }, 3 * kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return guest.window.BottomBar[4] == "网络：连线中　观众1人"; }, kWaitMs))
+        << guest.window.BottomBar[4];
+    // The real spectator, still there, is counted after many lives of a presence.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return host.peer.Watchers() == 0; }, 6000));
 }
 
 TEST_F(BrokerMatchTest, AStrokeFromAnyoneButTheOpponentNeverReachesTheTable) {

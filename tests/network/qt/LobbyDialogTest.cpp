@@ -49,6 +49,7 @@ class LobbyDialogTest : public ::testing::Test {
 
 TEST_F(LobbyDialogTest, ThePlayerConnectsSeesATableAndSitsDownWithAClick) {
     LobbyDialog dialog(nullptr, guest.peer, settingsFile, false);
+    dialog.show();
     // Nothing happens with a name the game cannot use.
     dialog.HostEdit()->setText(QStringLiteral("127.0.0.1"));
     dialog.PortBox()->setValue(broker.Port());
@@ -87,6 +88,70 @@ TEST_F(LobbyDialogTest, ThePlayerConnectsSeesATableAndSitsDownWithAClick) {
     EXPECT_FALSE(dialog.JoinButton()->isEnabled()); // one match at a time
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return list->topLevelItem(0)->text(5) == QStringLiteral("对局中"); }, kWaitMs));
+}
+
+// The list shows the newest table first, and a hidden lobby is not rebuilt
+// for every entry the server brings: it is brought up to date when it shows.
+TEST_F(LobbyDialogTest, TheListShowsTheNewestFirstAndIsRebuiltOnlyWhileShown) {
+    LobbyDialog dialog(nullptr, guest.peer, settingsFile, false);
+    dialog.show();
+    guest.peer.Connect(Server());
+    test::BrokerMachine third;
+    int64_t opened = 1797420000;
+    for (test::BrokerMachine* m : {&host, &third}) {
+        m->peer.SetClock([&opened] { return opened; });
+        m->peer.Connect(Server());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m->peer.Online(); }, kWaitMs));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guest.peer.Online(); }, kWaitMs));
+    QString error;
+    ASSERT_TRUE(host.peer.OpenTable("甲", false, false, &error)) << error.toStdString();
+    QTreeWidget* list = dialog.TableList();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->topLevelItemCount() == 1; }, kWaitMs));
+
+    dialog.hide();
+    opened += 600;
+    ASSERT_TRUE(third.peer.OpenTable("丙", false, false, &error)) << error.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guest.peer.Tables().size() == 2; }, kWaitMs));
+    EXPECT_EQ(list->topLevelItemCount(), 1);
+    dialog.show();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("丙"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("甲"));
+}
+
+// A match to go on with may come after the lobby was first opened; a table
+// that closed is no longer told as open.
+TEST_F(LobbyDialogTest, TheLobbyOffersToGoOnWhenItCanAndSaysWhenTheTableClosed) {
+    LobbyDialog dialog(nullptr, host.peer, settingsFile, false);
+    dialog.show();
+    EXPECT_FALSE(dialog.ResumeBox()->isVisible());
+    dialog.SetCanResume(true);
+    EXPECT_TRUE(dialog.ResumeBox()->isVisible());
+    dialog.SetCanResume(false);
+    EXPECT_FALSE(dialog.ResumeBox()->isVisible());
+
+    dialog.HostEdit()->setText(QStringLiteral("127.0.0.1"));
+    dialog.PortBox()->setValue(broker.Port());
+    dialog.NameEdit()->setText(QStringLiteral("甲"));
+    dialog.ConnectButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Online(); }, kWaitMs));
+    for (const bool isPrivate : {false, true}) {
+        SCOPED_TRACE(isPrivate);
+        dialog.PrivateBox()->setChecked(isPrivate);
+        dialog.OpenButton()->click();
+        ASSERT_TRUE(host.peer.TableOpen());
+        EXPECT_TRUE(dialog.StatusLabel()->text().startsWith(QStringLiteral("您的球台已开放")));
+        EXPECT_EQ(dialog.CopyInvitationButton()->isVisible(), isPrivate);
+        if (isPrivate) {
+            EXPECT_TRUE(
+                dialog.StatusLabel()->text().contains(QString::fromStdString(host.peer.InvitationToShow())));
+        }
+        dialog.OpenButton()->click();
+        ASSERT_FALSE(host.peer.TableOpen());
+        EXPECT_EQ(dialog.StatusLabel()->text(), QStringLiteral("您的球台已关闭。"));
+        EXPECT_FALSE(dialog.CopyInvitationButton()->isVisible());
+    }
 }
 
 TEST_F(LobbyDialogTest, AServerThatIsNotThereIsSaidSo) {
