@@ -188,33 +188,30 @@ double FirstContact(const Quartic& f, double h) {
 
 // Whether two balls whose centres are apart by d0 + d1 t + d2 t^2 stay
 // clear of each other over the whole of [0, h], by a margin far above the
-// rounding of the quartic `f` of that distance: then FirstContact, which only
+// rounding of the quartic of that distance: then FirstContact, which only
 // ever reports a time where its value of `f` is at or below zero, finds
 // nothing, and its bisections need not run. The window is cut into pieces;
-// on a piece about m, half as wide as s, the distance is at least
-// |D(m)| - |D'(m)| s - |d2| s^2. Gives up (false) on a piece that comes too
-// close or after a few dozen pieces.
-bool ClearlyApart(double d0x, double d0y, double d1x, double d1y, double d2x, double d2y, double h,
-                  const Quartic& f) {
+// on a piece about m, reaching w either side, the distance is at least the
+// closest approach of the straight run D(m) + D'(m) u (-w <= u <= w) less
+// |d2| w^2. Gives up (false) on a piece whose middle is too close or after a
+// few dozen pieces.
+bool ClearlyApart(double d0x, double d0y, double d1x, double d1y, double d2x, double d2y, double h) {
     if (!(h > 0))
         return false;
+    // The quartic's value and rounding at any t in [0, h] are within
+    // (|d0| + |d1| H + |d2| H^2)^2 + 4 R^2 (H the larger of h and 1), the
+    // square at most three times the sum of the terms' squares.
     const double span = std::max(h, 1.0);
-    double size = 0, power = 1;
-    for (int k = 0; k <= 4; ++k) {
-        size = size + std::fabs(f.c[k]) * power;
-        power = power * span;
-    }
-    // The coefficients' own rounding scales with their terms before any
-    // cancellation.
-    const double accel = std::sqrt(d2x * d2x + d2y * d2y);
-    const double whole =
-        std::sqrt(d0x * d0x + d0y * d0y) + std::sqrt(d1x * d1x + d1y * d1y) * span + accel * span * span;
-    size = size + whole * whole + 4 * kBallRadius * kBallRadius;
+    const double d1Squared = d1x * d1x + d1y * d1y, d2Squared = d2x * d2x + d2y * d2y;
+    const double size =
+        3 * (d0x * d0x + d0y * d0y + d1Squared * span * span + d2Squared * span * span * span * span) +
+        4 * kBallRadius * kBallRadius;
     // f is at least 4 R x (distance - 2 R) where the distance exceeds 2 R.
     const double margin = 1e-9 * size / (4 * kBallRadius) + 1e-9;
     const double needed = 2 * kBallRadius + margin;
     if (!(needed < 1e300))
         return false;
+    const double accel = std::sqrt(d2Squared);
     struct Piece {
         double lo, hi;
     };
@@ -226,16 +223,22 @@ bool ClearlyApart(double d0x, double d0y, double d1x, double d1y, double d2x, do
         const Piece piece = stack[--top];
         if (++looked > kMaxPieces)
             return false;
-        const double m = piece.lo + (piece.hi - piece.lo) / 2, s = (piece.hi - piece.lo) / 2;
-        const double dx = d0x + d1x * m + d2x * m * m, dy = d0y + d1y * m + d2y * m * m;
+        const double m = piece.lo + (piece.hi - piece.lo) / 2, w = (piece.hi - piece.lo) / 2;
+        // About the middle of the piece: a straight run D(m) + D'(m) u
+        // (-w <= u <= w) and the bend of d2.
+        const double px = d0x + d1x * m + d2x * m * m, py = d0y + d1y * m + d2y * m * m;
         const double vx = d1x + 2 * d2x * m, vy = d1y + 2 * d2y * m;
-        const double at = std::sqrt(dx * dx + dy * dy), speed = std::sqrt(vx * vx + vy * vy);
-        const double drift = speed * s + accel * s * s;
+        const double vv = vx * vx + vy * vy;
+        double u = vv > 0 ? -(px * vx + py * vy) / vv : 0;
+        u = std::clamp(u, -w, w);
+        const double qx = px + vx * u, qy = py + vy * u;
+        const double straight = std::sqrt(qx * qx + qy * qy), bend = accel * w * w;
         // The bound's own rounding, generously.
-        const double low = at - drift - 1e-9 * (at + drift);
+        const double scale = std::fabs(px) + std::fabs(py) + (std::fabs(vx) + std::fabs(vy)) * w + bend;
+        const double low = straight - bend - 1e-9 * scale;
         if (low > needed)
             continue;
-        if (!(at > needed) || top + 2 > kMaxPieces)
+        if (!(px * px + py * py > needed * needed) || top + 2 > kMaxPieces)
             return false;
         stack[top++] = {m, piece.hi};
         stack[top++] = {piece.lo, m};
@@ -398,7 +401,7 @@ double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallN
     f.c[2] = d1x * d1x + d1y * d1y + 2 * (d0x * d2x + d0y * d2y);
     f.c[3] = 2 * (d1x * d2x + d1y * d2y);
     f.c[4] = d2x * d2x + d2y * d2y;
-    if (ClearlyApart(d0x, d0y, d1x, d1y, d2x, d2y, h, f))
+    if (ClearlyApart(d0x, d0y, d1x, d1y, d2x, d2y, h))
         return next;
     const double t = FirstContact(f, h);
     if (t >= 0)
