@@ -211,6 +211,10 @@ bool ClearlyApart(double d0x, double d0y, double d1x, double d1y, double d2x, do
     const double needed = 2 * kBallRadius + margin;
     if (!(needed < 1e300))
         return false;
+    // Balls touching now (the pair parting, or closing from rest) are never
+    // clear: the search below has to run.
+    if (!(d0x * d0x + d0y * d0y > needed * needed))
+        return false;
     const double accel = std::sqrt(d2Squared);
     struct Piece {
         double lo, hi;
