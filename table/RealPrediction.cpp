@@ -189,7 +189,7 @@ double FirstContact(const Quartic& f, double h) {
 // Whether two balls whose centres are apart by d0 + d1 t + d2 t^2 stay
 // clear of each other over the whole of [0, h], by a margin far above the
 // rounding of the quartic of that distance: then FirstContact, which only
-// ever reports a time where its value of `f` is at or below zero, finds
+// ever reports a time where its value of the quartic is at or below zero, finds
 // nothing, and its bisections need not run. The window is cut into pieces;
 // on a piece about m, reaching w either side, the distance is at least the
 // closest approach of the straight run D(m) + D'(m) u (-w <= u <= w) less
