@@ -60,26 +60,48 @@ void RealShot::PlanPair(int i, int j) {
     pairNext_[i][j] = NextContact(balls_[i], balls_[j], now_, pairQuietUntil_[i][j]);
 }
 
+// Replanning one or two balls plans every pair they are in; each ball's state
+// at the clock is worked out once for all of them.
+void RealShot::PlanPairs(int i, int j, StatesNow& states) {
+    const Ball &bi = balls_[i], &bj = balls_[j];
+    if (!MayMeet(bi, bj)) {
+        pairNext_[i][j] = kNever;
+        return;
+    }
+    pairNext_[i][j] =
+        NextContact(bi, states.Of(i, bi, now_), bj, states.Of(j, bj, now_), now_, pairQuietUntil_[i][j]);
+}
+
+const BallNow& RealShot::StatesNow::Of(int i, const Ball& b, double now) {
+    if (!known[i]) {
+        at[i] = StateAt(b, now);
+        known[i] = true;
+    }
+    return at[i];
+}
+
 void RealShot::Replan(int i) {
     PlanBall(i);
+    StatesNow states;
     for (int j = 0; j < kBallCount; ++j) {
         if (j < i)
-            PlanPair(j, i);
+            PlanPairs(j, i, states);
         else if (j > i)
-            PlanPair(i, j);
+            PlanPairs(i, j, states);
     }
 }
 
 void RealShot::Replan(int i, int j) {
     PlanBall(i);
     PlanBall(j);
+    StatesNow states;
     for (int k = 0; k < kBallCount; ++k) {
         if (k != i && k != j) {
-            PlanPair(std::min(i, k), std::max(i, k));
-            PlanPair(std::min(j, k), std::max(j, k));
+            PlanPairs(std::min(i, k), std::max(i, k), states);
+            PlanPairs(std::min(j, k), std::max(j, k), states);
         }
     }
-    PlanPair(std::min(i, j), std::max(i, j));
+    PlanPairs(std::min(i, j), std::max(i, j), states);
 }
 
 // ---- Starting a shot ----------------------------------------------------------

@@ -60,6 +60,12 @@ class RealShot {
   private:
     void PlanBall(int i);
     void PlanPair(int i, int j);
+    struct StatesNow {
+        std::array<BallNow, kBallCount> at;
+        std::array<bool, kBallCount> known{};
+        const BallNow& Of(int i, const Ball& b, double now);
+    };
+    void PlanPairs(int i, int j, StatesNow& states);
     void Replan(int i);
     void Replan(int i, int j);
     void Resolve(Event& event);

@@ -186,6 +186,70 @@ double FirstContact(const Quartic& f, double h) {
     return kNever;
 }
 
+// Whether two balls whose centres are apart by d0 + d1 t + d2 t^2 stay
+// clear of each other over the whole of [0, h], by a margin far above the
+// rounding of the quartic of that distance: then FirstContact, which only
+// ever reports a time where its value of the quartic is at or below zero, finds
+// nothing, and its bisections need not run. The window is cut into pieces;
+// on a piece about m, reaching w either side, the distance is at least the
+// closest approach of the straight run D(m) + D'(m) u (-w <= u <= w) less
+// |d2| w^2. Gives up (false) on a piece whose middle is too close or after a
+// few dozen pieces.
+bool ClearlyApart(double d0x, double d0y, double d1x, double d1y, double d2x, double d2y, double h) {
+    if (!(h > 0))
+        return false;
+    // The quartic's value and rounding at any t in [0, h] are within
+    // (|d0| + |d1| H + |d2| H^2)^2 + 4 R^2 (H the larger of h and 1), the
+    // square at most three times the sum of the terms' squares.
+    const double span = std::max(h, 1.0);
+    const double d1Squared = d1x * d1x + d1y * d1y, d2Squared = d2x * d2x + d2y * d2y;
+    const double size =
+        3 * (d0x * d0x + d0y * d0y + d1Squared * span * span + d2Squared * span * span * span * span) +
+        4 * kBallRadius * kBallRadius;
+    // f is at least 4 R x (distance - 2 R) where the distance exceeds 2 R.
+    const double margin = 1e-9 * size / (4 * kBallRadius) + 1e-9;
+    const double needed = 2 * kBallRadius + margin;
+    if (!(needed < 1e300))
+        return false;
+    // Balls touching now (the pair parting, or closing from rest) are never
+    // clear: the search below has to run.
+    if (!(d0x * d0x + d0y * d0y > needed * needed))
+        return false;
+    const double accel = std::sqrt(d2Squared);
+    struct Piece {
+        double lo, hi;
+    };
+    constexpr int kMaxPieces = 32;
+    Piece stack[kMaxPieces];
+    int top = 0, looked = 0;
+    stack[top++] = {0, h};
+    while (top > 0) {
+        const Piece piece = stack[--top];
+        if (++looked > kMaxPieces)
+            return false;
+        const double m = piece.lo + (piece.hi - piece.lo) / 2, w = (piece.hi - piece.lo) / 2;
+        // About the middle of the piece: a straight run D(m) + D'(m) u
+        // (-w <= u <= w) and the bend of d2.
+        const double px = d0x + d1x * m + d2x * m * m, py = d0y + d1y * m + d2y * m * m;
+        const double vx = d1x + 2 * d2x * m, vy = d1y + 2 * d2y * m;
+        const double vv = vx * vx + vy * vy;
+        double u = vv > 0 ? -(px * vx + py * vy) / vv : 0;
+        u = std::clamp(u, -w, w);
+        const double qx = px + vx * u, qy = py + vy * u;
+        const double straight = std::sqrt(qx * qx + qy * qy), bend = accel * w * w;
+        // The bound's own rounding, generously.
+        const double scale = std::fabs(px) + std::fabs(py) + (std::fabs(vx) + std::fabs(vy)) * w + bend;
+        const double low = straight - bend - 1e-9 * scale;
+        if (low > needed)
+            continue;
+        if (!(px * px + py * py > needed * needed) || top + 2 > kMaxPieces)
+            return false;
+        stack[top++] = {m, piece.hi};
+        stack[top++] = {piece.lo, m};
+    }
+    return true;
+}
+
 // A corner or middle pocket's mouth, as the classic table has it: the ball
 // drops once its centre is inside every bound.
 struct Bound {
@@ -243,7 +307,8 @@ Event NextBallEvent(const Ball& b, int i, double now) {
     for (const PocketZone& zone : kZones) {
         Intervals inside;
         inside.Add(0, h);
-        for (int k = 0; k < zone.count; ++k) {
+        // An empty intersection stays empty: the remaining bounds need no look.
+        for (int k = 0; k < zone.count && inside.count > 0; ++k) {
             const Bound& bound = zone.bounds[k];
             const double p = bound.alongX ? n.x : n.y;
             const double v = bound.alongX ? n.vx : n.vy;
@@ -296,18 +361,28 @@ Event NextBallEvent(const Ball& b, int i, double now) {
     return next;
 }
 
-double NextContact(const Ball& bi, const Ball& bj, double now, double notBefore) {
-    double next = kNever;
+bool MayMeet(const Ball& bi, const Ball& bj) {
     if (bi.motion == Motion::Pocketed || bj.motion == Motion::Pocketed)
+        return false;
+    return bi.motion != Motion::Rest || bj.motion != Motion::Rest;
+}
+
+double NextContact(const Ball& bi, const Ball& bj, double now, double notBefore) {
+    if (!MayMeet(bi, bj))
+        return kNever;
+    return NextContact(bi, StateAt(bi, now), bj, StateAt(bj, now), now, notBefore);
+}
+
+double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallNow& b, double now,
+                   double notBefore) {
+    double next = kNever;
+    if (!MayMeet(bi, bj))
         return next;
     const bool mi = bi.motion != Motion::Rest, mj = bj.motion != Motion::Rest;
-    if (!mi && !mj)
-        return next;
     double end = mi ? bi.tEnd : bj.tEnd;
     if (mi && mj)
         end = std::min(bi.tEnd, bj.tEnd);
     const double h = end - now;
-    const BallNow a = StateAt(bi, now), b = StateAt(bj, now);
     const double d0x = b.x - a.x, d0y = b.y - a.y;
     const double d1x = b.vx - a.vx, d1y = b.vy - a.vy;
     const double d2x = 0.5 * ((mj ? bj.ax : 0) - (mi ? bi.ax : 0));
@@ -330,6 +405,8 @@ double NextContact(const Ball& bi, const Ball& bj, double now, double notBefore)
     f.c[2] = d1x * d1x + d1y * d1y + 2 * (d0x * d2x + d0y * d2y);
     f.c[3] = 2 * (d1x * d2x + d1y * d2y);
     f.c[4] = d2x * d2x + d2y * d2y;
+    if (ClearlyApart(d0x, d0y, d1x, d1y, d2x, d2y, h))
+        return next;
     const double t = FirstContact(f, h);
     if (t >= 0)
         next = std::max(now + t, notBefore);

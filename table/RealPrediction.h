@@ -25,5 +25,11 @@ Event NextBallEvent(const Ball& b, int i, double now);
 // The time the two balls come into contact (or, touching, start to close),
 // not before `notBefore`; a negative time for none within their pieces.
 double NextContact(const Ball& bi, const Ball& bj, double now, double notBefore);
+// The same from the balls' states at `now` (StateAt of each), for a caller
+// that plans many pairs of one ball at once.
+double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallNow& b, double now,
+                   double notBefore);
+// Whether the two balls can meet at all: both on the table, one moving.
+bool MayMeet(const Ball& bi, const Ball& bj);
 
 } // namespace pool::real
