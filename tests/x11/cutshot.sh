@@ -27,19 +27,6 @@ rack_new_match
 locate_table racked.png
 echo "cutshot: table at $table_x,$table_y"
 
-# Opens a dialog of the table window with its keys and presses its 确定.
-dialog() {
-    local keys=$1 caption=$2 box
-    xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers "$keys"
-    box=$(timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1)
-    [ -n "$box" ] || fail "no dialog '$caption' after $keys"
-    await_still || fail "the dialog '$caption' did not come to rest"
-    xdotool mousemove --window "$box" 367 27 click 1
-    await 60 no_window_named "^$caption\$" || fail "the dialog '$caption' did not close"
-    await_still || fail "the window did not come to rest after '$caption'"
-}
-
 dialog ctrl+s '存储进度'
 stored=Score/Ball_Game.Gsv
 [ -f "$stored" ] || fail "the match was not stored in $stored"

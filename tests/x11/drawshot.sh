@@ -30,19 +30,6 @@ rack_new_match
 locate_table racked.png
 echo "drawshot: table at $table_x,$table_y"
 
-# Opens a dialog of the table window with its keys and presses its 确定.
-dialog() {
-    local keys=$1 caption=$2 box
-    xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers "$keys"
-    box=$(timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1)
-    [ -n "$box" ] || fail "no dialog '$caption' after $keys"
-    await_still || fail "the dialog '$caption' did not come to rest"
-    xdotool mousemove --window "$box" 367 27 click 1
-    await 60 no_window_named "^$caption\$" || fail "the dialog '$caption' did not close"
-    await_still || fail "the window did not come to rest after '$caption'"
-}
-
 # Stored, the match is a match file of the real table.
 dialog ctrl+s '存储进度'
 # The copy keeps its Score beside itself (its folder can be written).

@@ -2,10 +2,10 @@
 # Nine-ball against the computer in a real X server: the players dialog sets
 # player two to the computer at the top level and the game to 九球. The
 # person's break only taps the cue ball (no ball hit): a foul, and the
-# computer has the cue ball in hand behind the head string. Nobody is asked
-# about the push-out for it; it puts the cue ball down behind the line
-# itself and strikes (its stroke meets the rack, or it pushes out and the
-# person is asked who shoots next).
+# computer has the cue ball in hand anywhere, as after every foul in
+# nine-ball. Nobody is asked about the push-out for it; it puts the cue ball
+# down on the cloth itself and strikes (its stroke meets the rack, or it
+# pushes out and the person is asked who shoots next).
 #   bash tests/x11/nineball-computer.sh <path of deskpool> <scratch folder>
 set -euo pipefail
 game=${1:?path of deskpool}
@@ -97,8 +97,9 @@ wait "$capturer"
 screenshot after-stroke.png
 [ "$pushed_out" = 1 ] && echo "nineball-computer: the computer pushed out; the person is asked"
 
-# The first frame that shows the cue ball shows it put down behind the head
-# string (its centre at most table x 217). The route line drawn from it is
+# The first frame that shows the cue ball shows it put down wholly on the
+# cloth (its centre inside the cushions' noses, 49 to 723 across and 49 to
+# 365 down). The route line drawn from it is
 # thin; an erosion of what differs from the table in hand leaves the ball.
 convert frame-0.png -crop 26x26+500+194 +repage front-0.png
 placed_at=""
@@ -119,10 +120,12 @@ for k in $(seq 1 480); do
 done
 [ -n "$placed_at" ] || fail "no frame shows the cue ball put down before the stroke"
 echo "nineball-computer: the computer put the cue ball at table $placed_at"
-[ "${placed_at%,*}" -le 220 ] || fail "the cue ball went down beyond the head string (table $placed_at)"
+placed_x=${placed_at%,*} placed_y=${placed_at#*,}
+[ "$placed_x" -ge 47 ] && [ "$placed_x" -le 725 ] && [ "$placed_y" -ge 47 ] && [ "$placed_y" -le 367 ] ||
+    fail "the cue ball went down off the cloth (table $placed_at)"
 
 kill -0 "$pid" 2>/dev/null || fail "the game ended"
-echo "nineball-computer: a foul, ball in hand behind the head string, and the computer's stroke"
+echo "nineball-computer: a foul, ball in hand on the cloth, and the computer's stroke"
 INSIDE
 
 run_in_x 1024x768 bash "$scratch/inside-x.sh" "$scratch" "$session"

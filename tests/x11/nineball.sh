@@ -2,9 +2,10 @@
 # A nine-ball rack in a real X server: the players dialog chooses 九球, the
 # rack is the diamond of numbered balls with the head string on the cloth;
 # the break only taps the cue ball (no ball hit): a foul, the next player
-# has the cue ball in hand behind the head string (it is taken off the cloth
-# and placed there with a click) and is offered the push-out; that player's
-# tap is a foul too, and ball in hand is then anywhere on the cloth.
+# has the cue ball in hand anywhere, as after every foul in nine-ball (it is
+# taken off the cloth and placed beyond the head string with a click) and is
+# offered the push-out; that player's tap is a foul too, and ball in hand is
+# again anywhere on the cloth.
 #   bash tests/x11/nineball.sh <path of deskpool> <scratch folder>
 set -euo pipefail
 game=${1:?path of deskpool}
@@ -68,11 +69,12 @@ await 60 no_window_named '推杆' || fail "the push-out question stayed"
 await_still || fail "the table did not come to rest"
 cp still.png in-hand.png
 
-# Ball in hand behind the head string: a click there puts the cue ball down.
-xdotool mousemove $((table_x + 100)) $((table_y + 150)) click 1
-await_change in-hand.png "$(cue_ball 100 150)" || fail "the cue ball was not put behind the head string"
+# Ball in hand anywhere, the break's foul included: a click beyond the head
+# string puts the cue ball down there.
+xdotool mousemove $((table_x + 330)) $((table_y + 120)) click 1
+await_change in-hand.png "$(cue_ball 330 120)" || fail "the cue ball was not put down beyond the head string after the break"
 await_still || fail "the placed ball did not come to rest"
-screenshot placed-behind.png
+screenshot placed-after-break.png
 
 # The second player taps too: another foul, and ball in hand anywhere.
 tap
@@ -88,7 +90,7 @@ xdotool mousemove $((table_x + 420)) $((table_y + 100)) click 1
 await_change in-hand-anywhere.png "$(cue_ball 420 100)" || fail "the cue ball was not put down beyond the head string"
 await_still || fail "the placed ball did not come to rest"
 screenshot placed-anywhere.png
-echo "nineball: fouls, ball in hand behind the head string and anywhere"
+echo "nineball: fouls, ball in hand anywhere after the break's foul and after the next"
 INSIDE
 
 run_in_x 1024x768 bash "$scratch/inside-x.sh" "$scratch" "$session"

@@ -274,6 +274,21 @@ rack_new_match() {
     cp still.png racked.png
 }
 
+# dialog <keys> <caption>
+#   opens a dialog of the table window with its keys (such as ctrl+s) and
+#   presses its 确定; waits until it has closed and the window is at rest.
+dialog() {
+    local keys=$1 caption=$2 box
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers "$keys"
+    box=$(timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n 1)
+    [ -n "$box" ] || fail "no dialog '$caption' after $keys"
+    await_still || fail "the dialog '$caption' did not come to rest"
+    xdotool mousemove --window "$box" 367 27 click 1
+    await 60 no_window_named "^$caption\$" || fail "the dialog '$caption' did not close"
+    await_still || fail "the window did not come to rest after '$caption'"
+}
+
 # no_window_named <name>
 #   true when no visible window's name holds the given one.
 no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
@@ -289,7 +304,8 @@ await_stroke() {
 }
 
 # locate_table <screenshot with balls> [table y of the balls' top]
-#   where the table lies, from the balls that differ from empty.png: their
+#   where the table lies, from the balls that differ from empty.png (thin
+#   lines drawn with them, such as a route line, are left out): their
 #   leftmost pixel is the cue ball's edge (table x 120) and their top is
 #   ball 11's (table y 142; a nine-ball diamond's widest row, 168); the
 #   panel, the status bar and the menus lie below or above them. Sets
@@ -297,7 +313,7 @@ await_stroke() {
 locate_table() {
     rack_box=$(convert empty.png "$1" -compose difference -composite \
         -crop "$((WIDTH - 20))x$((HEIGHT - 150))+$((X + 10))+$((Y + 80))" +repage \
-        -threshold 20% -format '%@' info:)
+        -threshold 20% -morphology Open Rectangle:2x2 -format '%@' info:)
     [[ "$rack_box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no balls on the table in $1 ($rack_box)"
     table_x=$((X + 10 + BASH_REMATCH[3] - 120))
     table_y=$((Y + 80 + BASH_REMATCH[4] - ${2:-142}))
