@@ -33,27 +33,9 @@ stored=Score/Ball_Game.Gsv
 
 # The cut: the cue ball's centre at 420,265, ball 1's at 640,300, 101 pixels
 # from the bottom right pocket's mouth (722,359 for a ball's centre); ball 2
-# out of the way at 150,330, the others down. Ball i's seven lines start at
-# line 16 + 7 i of the match file: sprite row and frame, then x and y of the
-# top left corner of its square.
-awk '
-    function ball_line(i, k) { return 16 + 7 * i + k }
-    { sub(/\r$/, "") }
-    FNR == ball_line(0, 2) { $0 = 407 } FNR == ball_line(0, 3) { $0 = 252 }
-    FNR == ball_line(1, 2) { $0 = 627 } FNR == ball_line(1, 3) { $0 = 287 }
-    FNR == ball_line(2, 2) { $0 = 137 } FNR == ball_line(2, 3) { $0 = 317 }
-    FNR >= ball_line(3, 0) && FNR < ball_line(16, 0) && ((FNR - 16) % 7 == 2 || (FNR - 16) % 7 == 3) { $0 = 10000 }
-    FNR == 144 { $0 = 13 }
-    { printf "%s\r\n", $0 }
-' "$stored" >cut.Gsv || fail "the stored match could not be changed"
-mv cut.Gsv "$stored"
-find Score -name 'Ball_Game.*' ! -name '*.Gsv' -delete
-dialog ctrl+o '载入以前游戏进度'
-
+# out of the way at 150,330, the others down.
+lay_out_and_load 420 265 640 300
 away() { xdotool mousemove $((X + 5)) $((Y + HEIGHT - 5)); }
-away
-await_still || fail "the loaded match did not come to rest"
-cp still.png loaded.png
 [ "$(differ empty.png loaded.png 26 26 $((table_x + 627)) $((table_y + 287)) 5%)" -gt 200 ] ||
     fail "ball 1 is not at 640,300"
 

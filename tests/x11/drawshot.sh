@@ -45,28 +45,9 @@ stored=Score/Ball_Game.Gsv
 # of the way at 150,330, the other balls down (13 potted). Struck with draw,
 # the cue ball comes back along that line past where it stood, toward the
 # left cushion; a stroke without spin would leave it where it met ball 1,
-# and ball 1 drops, so nothing comes back to push the cue ball. After the 13
-# lines of the match file, ball i's seven lines start at line 16 + 7 i: its
-# sprite row and frame, then x and y of the top left corner of its square.
-awk '
-    function ball_line(i, k) { return 16 + 7 * i + k }
-    { sub(/\r$/, "") }
-    FNR == ball_line(0, 2) { $0 = 499 } FNR == ball_line(0, 3) { $0 = 276 }
-    FNR == ball_line(1, 2) { $0 = 559 } FNR == ball_line(1, 3) { $0 = 296 }
-    FNR == ball_line(2, 2) { $0 = 137 } FNR == ball_line(2, 3) { $0 = 317 }
-    FNR >= ball_line(3, 0) && FNR < ball_line(16, 0) && ((FNR - 16) % 7 == 2 || (FNR - 16) % 7 == 3) { $0 = 10000 }
-    FNR == 144 { $0 = 13 }
-    { printf "%s\r\n", $0 }
-' "$stored" >straight.Gsv || fail "the stored match could not be changed"
-mv straight.Gsv "$stored"
-# The stored shot log belongs to the match as it was stored.
-find Score -name 'Ball_Game.*' ! -name '*.Gsv' -delete
-dialog ctrl+o '载入以前游戏进度'
-
+# and ball 1 drops, so nothing comes back to push the cue ball.
+lay_out_and_load 512 289 572 309
 away() { xdotool mousemove $((X + 5)) $((Y + HEIGHT - 5)); }
-away
-await_still || fail "the loaded match did not come to rest"
-cp still.png loaded.png
 
 read -r start_x start_y < <(cue_ball_at loaded.png) || fail "no cue ball found on the loaded table"
 echo "drawshot: cue ball loaded at $start_x,$start_y"

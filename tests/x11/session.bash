@@ -289,6 +289,34 @@ dialog() {
     await_still || fail "the window did not come to rest after '$caption'"
 }
 
+# lay_out_and_load <cue x> <cue y> <ball 1 x> <ball 1 y>
+#   after the match was stored in Score/Ball_Game.Gsv: changes it to the cue
+#   ball and ball 1 at those centres (table pixels), ball 2 out of the way at
+#   150,330 and the others down (13 potted), drops the stored shot log (it
+#   belongs to the match as it was stored), loads it again, moves the pointer
+#   off the table and keeps the loaded table at rest in loaded.png. After the
+#   13 lines of the match file, ball i's seven lines start at line 16 + 7 i:
+#   its sprite row and frame, then x and y of the top left corner of its square.
+lay_out_and_load() {
+    local stored=Score/Ball_Game.Gsv
+    awk -v cx=$(($1 - 13)) -v cy=$(($2 - 13)) -v bx=$(($3 - 13)) -v by=$(($4 - 13)) '
+        function ball_line(i, k) { return 16 + 7 * i + k }
+        { sub(/\r$/, "") }
+        FNR == ball_line(0, 2) { $0 = cx } FNR == ball_line(0, 3) { $0 = cy }
+        FNR == ball_line(1, 2) { $0 = bx } FNR == ball_line(1, 3) { $0 = by }
+        FNR == ball_line(2, 2) { $0 = 137 } FNR == ball_line(2, 3) { $0 = 317 }
+        FNR >= ball_line(3, 0) && FNR < ball_line(16, 0) && ((FNR - 16) % 7 == 2 || (FNR - 16) % 7 == 3) { $0 = 10000 }
+        FNR == 144 { $0 = 13 }
+        { printf "%s\r\n", $0 }
+    ' "$stored" >laid-out.Gsv || fail "the stored match could not be changed"
+    mv laid-out.Gsv "$stored"
+    find Score -name 'Ball_Game.*' ! -name '*.Gsv' -delete
+    dialog ctrl+o '载入以前游戏进度'
+    xdotool mousemove $((X + 5)) $((Y + HEIGHT - 5))
+    await_still || fail "the loaded match did not come to rest"
+    cp still.png loaded.png
+}
+
 # no_window_named <name>
 #   true when no visible window's name holds the given one.
 no_window_named() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
