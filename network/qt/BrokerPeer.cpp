@@ -82,6 +82,29 @@ int64_t BrokerPeer::NowMs() const {
 BrokerPeer::~BrokerPeer() {
     session_.reset();
     spectator_.reset();
+    endedWhilePumping_.reset();
+    retiredSessions_.clear();
+    retiredSpectators_.clear();
+}
+
+// An ended session or watch goes once the tasks it posted have run; one still
+// waiting when the peer itself goes is freed with it.
+template <typename Owned>
+static void RetireLater(QObject* owner, std::vector<std::unique_ptr<Owned>>& retired,
+                        std::unique_ptr<Owned> over) {
+    Owned* raw = over.get();
+    retired.push_back(std::move(over));
+    QTimer::singleShot(0, owner, [&retired, raw] {
+        std::erase_if(retired, [raw](const std::unique_ptr<Owned>& held) { return held.get() == raw; });
+    });
+}
+
+void BrokerPeer::Retire(std::unique_ptr<Session> over) {
+    RetireLater(this, retiredSessions_, std::move(over));
+}
+
+void BrokerPeer::Retire(std::unique_ptr<Spectator> over) {
+    RetireLater(this, retiredSpectators_, std::move(over));
 }
 
 // ------------------------------------------------------------------ the server
@@ -824,10 +847,8 @@ void BrokerPeer::Pump() {
         session_->Receive(body, NowMs());
     }
     pumping_ = false;
-    if (endedWhilePumping_) {
-        Session* over = endedWhilePumping_.release();
-        QTimer::singleShot(0, this, [over] { delete over; });
-    }
+    if (endedWhilePumping_)
+        Retire(std::move(endedWhilePumping_));
 }
 
 void BrokerPeer::Tick() {
@@ -906,11 +927,10 @@ void BrokerPeer::Ended(const Ending& ending) {
         // The session goes once the tasks it posted have run, and never under
         // a message of its own still being handled (a message box it raised
         // runs its own event loop).
-        Session* over = session_.release();
         if (pumping_)
-            endedWhilePumping_.reset(over);
+            endedWhilePumping_ = std::move(session_);
         else
-            QTimer::singleShot(0, this, [over] { delete over; });
+            Retire(std::move(session_));
     }
     if (!host && link_ && !tableId_.empty()) {
         link_->Unsubscribe(SeatTopic(tableId_, tableId_));
@@ -995,8 +1015,7 @@ void BrokerPeer::StopWatching() {
         link_->Unsubscribe(BoardTopic(watchTable_));
         link_->Unsubscribe(SeatFilter(watchTable_));
     }
-    Spectator* over = spectator_.release();
-    QTimer::singleShot(0, this, [over] { delete over; });
+    Retire(std::move(spectator_));
     watchTable_.clear();
     invitation_.clear();
     table_.ShowNetworkStatus("");

@@ -216,6 +216,8 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     void SweepLobby();
     void FollowLobby();
     void Pump();
+    void Retire(std::unique_ptr<Session> over);
+    void Retire(std::unique_ptr<Spectator> over);
     void Tick();
     void Announce();
     void Withdraw();
@@ -285,7 +287,9 @@ class BrokerPeer final : public QObject, public SessionListener, public SeatWatc
     int64_t gapSinceMs_ = -1; // when later frames began to wait for a missing one
     std::unique_ptr<Session> session_;
     std::unique_ptr<Session> endedWhilePumping_; // goes when the handling is over
-    std::deque<std::string> waiting_;            // bodies held until the shot is over
+    std::vector<std::unique_ptr<Session>> retiredSessions_;
+    std::vector<std::unique_ptr<Spectator>> retiredSpectators_;
+    std::deque<std::string> waiting_; // bodies held until the shot is over
     bool pumping_ = false;
     bool strokeInProgress_ = false;
     bool dealing_ = false;
