@@ -14,6 +14,7 @@
 #include "computer/SearchLevels.h"
 #include "computer/Searcher.h"
 #include "rules/GameRules.h"
+#include "rules/Placement.h"
 #include "rules/Seats.h"
 
 namespace pool::computer {
@@ -50,13 +51,14 @@ double TurnOnce(double A, double step, bool clockwise) {
 // meet first are often out of any pot's reach (a full rack after a foul on
 // the break), places without a pot in sight are ranked by a clear, short,
 // straight line to such a ball instead of by their order on the grid.
-std::vector<Point> PlacementsByEase(const TableState& table, int count, double maxX, BallSet targets,
-                                    bool rules) {
+std::vector<Point> PlacementsByEase(const SearchInput& input, int count, double maxX, BallSet targets) {
+    const TableState& table = input.table;
+    const bool rules = input.turn.game != GameKind::Points;
     std::vector<std::pair<double, Point>> places;
     for (int y = 40; y <= 348; y += 14) {
         for (int x = 40; x <= 700; x += 15) {
             const float cx = static_cast<float>(x + 13), cy = static_cast<float>(y + 13);
-            if (cx > maxX || !PlacementAllowed(table, cx, cy))
+            if (cx > maxX || !PlacementAllowed(input, cx, cy))
                 continue;
             TableState t = table;
             t.x[0] = x;
@@ -140,16 +142,9 @@ double SpeedOfPower(int power) {
     return static_cast<double>(power) / 194 * 15;
 }
 
-bool PlacementAllowed(const TableState& table, float x, float y) {
-    if (!(38 < x && x < 708 && 38 < y && y < 402))
-        return false;
-    for (int i = 1; i < kBallCount; ++i) {
-        const double dx = x - table.x[i];
-        const double dy = y - table.y[i];
-        if (std::sqrt(dx * dx + dy * dy) < 45)
-            return false;
-    }
-    return true;
+bool PlacementAllowed(const SearchInput& input, float x, float y) {
+    const BallInHand inHand = input.behindHeadString ? BallInHand::BehindHeadString : BallInHand::Anywhere;
+    return CheckPlacementOn(input.turn.game, inHand, input.table, x, y) == PlacementCheck::Allowed;
 }
 
 Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std::atomic<bool>* cancel) {
@@ -174,13 +169,12 @@ Decision Decide(const SearchInput& input, Level level, uint64_t seed, const std:
         const double maxX = input.behindHeadString ? kHeadStringX : std::numeric_limits<double>::infinity();
         const BallSet targets =
             RulesOf(input.turn.game).LegalFirstBalls(input.turn, BallsOnTable(input.table));
-        std::vector<Point> places = PlacementsByEase(input.table, settings.placements, maxX, targets,
-                                                     input.turn.game != GameKind::Points);
+        std::vector<Point> places = PlacementsByEase(input, settings.placements, maxX, targets);
         if (places.empty()) {
             // A crowded table: any place the rules allow, on a fine grid.
             for (int y = 40; y <= 390 && places.empty(); y += 2)
                 for (int x = 40; x <= 695 && x <= maxX && places.empty(); x += 2)
-                    if (PlacementAllowed(input.table, static_cast<float>(x), static_cast<float>(y)))
+                    if (PlacementAllowed(input, static_cast<float>(x), static_cast<float>(y)))
                         places.push_back({static_cast<double>(x), static_cast<double>(y)});
         }
         // Each place gets an equal share of what is left.

@@ -111,8 +111,9 @@ Decision Decide(const SearchInput& input, Level level, uint64_t seed,
 // deciding at the table.
 bool ShootAfterPushOut(const SearchInput& input, Level level, const std::atomic<bool>* cancel = nullptr);
 
-// Whether the cue ball's centre may go to (x, y) by the rules of ball in hand.
-bool PlacementAllowed(const TableState& table, float x, float y);
+// Whether the cue ball's centre may go to (x, y) by the rules of ball in hand
+// of the input's game (behind the head string when the input says so).
+bool PlacementAllowed(const SearchInput& input, float x, float y);
 
 // The processor time the calling thread has used, in milliseconds.
 double ThreadCpuMilliseconds();

@@ -10,6 +10,7 @@
 #include "computer/Search.h"
 #include "computer/SelfPlay.h"
 #include "rules/GameRules.h"
+#include "rules/Placement.h"
 #include "table/TablePhysics.h"
 
 namespace pool::computer {
@@ -124,6 +125,31 @@ TEST(ComputerRules, NeverFoulsOnOpenTablesOfEitherGame) {
             const Decision d = Decide(input, Level::Master, 5);
             EXPECT_EQ(Judged(input, d).foul, Foul::None);
         }
+}
+
+// Eight-ball after a scratch on the break, with every place of the coarse
+// grid behind the head string taken by balls: the computer falls back on a
+// fine grid, whose first free places lie off the cloth or in a pocket's
+// mouth. What it chooses must be a place the rules take.
+TEST(ComputerRules, PlacesTheCueBallOnTheClothWhenBallsCrowdBehindTheHeadString) {
+    SearchInput input = Table(GameKind::EightBall, TableKind::Classic, {10000, 10000}, {});
+    int ball = 1;
+    for (double y : {90.0, 164.0, 238.0, 312.0, 386.0})
+        for (double x : {78.0, 128.0, 178.0}) {
+            input.table.x[ball] = x;
+            input.table.y[ball] = y;
+            ++ball;
+        }
+    input.cueInHand = true;
+    input.behindHeadString = true;
+    for (Level level : {Level::Beginner, Level::Master}) {
+        const Decision d = Decide(input, level, 2);
+        ASSERT_TRUE(d.place);
+        EXPECT_EQ(CheckPlacementOn(GameKind::EightBall, BallInHand::BehindHeadString, input.table, d.placeX,
+                                   d.placeY),
+                  PlacementCheck::Allowed)
+            << "placed at " << d.placeX << ", " << d.placeY;
+    }
 }
 
 TEST(ComputerRules, PushesOutInNineBallWhenTheOneHidesBehindAWallOfBalls) {

@@ -197,7 +197,7 @@ TEST(ComputerSearch, PlacesTheCueBallWhereTheRulesAllowAndTheGameAccepts) {
         input.behindHeadString = table % 2 == 1;
         const Decision d = Decide(input, static_cast<Level>(table % kComputerLevels), 9);
         ASSERT_TRUE(d.place);
-        EXPECT_TRUE(PlacementAllowed(input.table, d.placeX, d.placeY));
+        EXPECT_TRUE(PlacementAllowed(input, d.placeX, d.placeY));
         if (input.behindHeadString) {
             EXPECT_LE(d.placeX, kHeadStringX);
         }
