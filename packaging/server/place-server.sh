@@ -31,6 +31,8 @@ place() {
 }
 place deskpool-broker.conf
 place deskpool-broker.service
-cp "$here/deskpool-broker.acl" "$out/" || { echo "问题：无法写入 $out/deskpool-broker.acl" >&2; exit 1; }
-echo "已写入 $out：deskpool-broker.conf、deskpool-broker.acl、deskpool-broker.service"
+for list in deskpool-broker.acl deskpool-broker-accounts.acl; do
+    cp "$here/$list" "$out/" || { echo "问题：无法写入 $out/$list" >&2; exit 1; }
+done
+echo "已写入 $out：deskpool-broker.conf、deskpool-broker.acl、deskpool-broker-accounts.acl、deskpool-broker.service"
 echo "下一步：install -d -o mosquitto -g mosquitto $data，然后 $here/check-server.sh $out/deskpool-broker.conf"
