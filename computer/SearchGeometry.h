@@ -11,6 +11,7 @@
 
 #include "rules/GameRules.h"
 #include "table/Physics.h"
+#include "table/TableDescription.h"
 
 namespace pool::computer::search {
 
@@ -21,17 +22,16 @@ inline constexpr double kDiameter = 26;
 struct Point {
     double x, y;
 };
-inline constexpr std::array<Point, 6> kPocketTargets = {{
-    {28, 28},   // top left
-    {718, 28},  // top right
-    {28, 360},  // bottom left
-    {718, 360}, // bottom right
-    {373, 22},  // top middle
-    {373, 366}, // bottom middle
-}};
+inline constexpr std::array<Point, 6> kPocketTargets = [] {
+    std::array<Point, 6> targets{};
+    for (size_t k = 0; k < targets.size(); ++k)
+        targets[k] = {kClassicTable.pockets[k].aimX, kClassicTable.pockets[k].aimY};
+    return targets;
+}();
 
 // The lines the cushions put a ball's corner back on.
-inline constexpr double kCushionLeft = 36, kCushionRight = 710, kCushionTop = 36, kCushionBottom = 352;
+inline constexpr double kCushionLeft = kClassicTable.cushionLeft, kCushionRight = kClassicTable.cushionRight,
+                        kCushionTop = kClassicTable.cushionTop, kCushionBottom = kClassicTable.cushionBottom;
 
 inline bool OnTable(const TableState& t, int i) {
     return std::fabs(t.x[i]) < 5000 && std::fabs(t.y[i]) < 5000;

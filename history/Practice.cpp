@@ -14,6 +14,7 @@
 #include "table/GameState.h"
 #include "table/Physics.h"
 #include "table/Rack.h"
+#include "table/TableDescription.h"
 
 namespace pool {
 
@@ -21,7 +22,8 @@ namespace {
 
 // The cushion lines for a ball's top-left corner: a ball on them or beyond
 // is turned back at the next step.
-constexpr double kClothLeft = 36, kClothTop = 36, kClothRight = 710, kClothBottom = 352;
+constexpr double kClothLeft = kClassicTable.cushionLeft, kClothTop = kClassicTable.cushionTop,
+                 kClothRight = kClassicTable.cushionRight, kClothBottom = kClassicTable.cushionBottom;
 // A ball this far from the table has dropped and lies at its parking place.
 constexpr double kOnTableReach = 5000;
 

@@ -17,18 +17,18 @@
 #include "rules/GameKind.h"
 #include "table/GameState.h"
 #include "table/Physics.h"
+#include "table/TableDescription.h"
 
 namespace pool {
 
-// The head string crosses the table a quarter of its length from the breaking
-// end (the left one). A cue ball whose centre's x is at most this lies behind
-// it. The cloth under the balls' centres runs from x = 49 to x = 723.
-inline constexpr double kHeadStringX = 49 + (723 - 49) / 4.0;
-
-// The foot spot, where the front ball of a rack lies and a ball brought back
-// to the table goes: a ball's top-left corner, as positions are kept.
-inline constexpr double kFootSpotX = 500;
-inline constexpr double kFootSpotY = 194.5;
+// The head string and the foot spot of the table eight-ball and nine-ball
+// are played on (both tables share the cloth today): a cue ball whose
+// centre's x is at most kHeadStringX lies behind the head string; the foot
+// spot, where the front ball of a rack lies and a ball brought back to the
+// table goes, is a ball's top-left corner, as positions are kept.
+inline constexpr double kHeadStringX = kClassicTable.HeadStringX();
+inline constexpr double kFootSpotX = kClassicTable.footSpotX;
+inline constexpr double kFootSpotY = kClassicTable.footSpotY;
 
 // Balls as a set: bit i is ball i.
 using BallSet = uint16_t;

@@ -10,6 +10,7 @@
 #include "table/Aim.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
+#include "table/TableDescription.h"
 
 namespace pool {
 
@@ -19,7 +20,8 @@ namespace {
 constexpr double kAreaLeft = 38, kAreaRight = 708, kAreaTop = 38, kAreaBottom = 402;
 // The cloth inside the cushions' noses, for a ball's centre: a centre on
 // these lines is a ball touching the cushion.
-constexpr double kClothLeft = 49, kClothRight = 723, kClothTop = 49, kClothBottom = 365;
+constexpr double kClothLeft = kClassicTable.ClothLeft(), kClothRight = kClassicTable.ClothRight(),
+                 kClothTop = kClassicTable.ClothTop(), kClothBottom = kClassicTable.ClothBottom();
 // Least distance from the centre to an object ball's corner.
 constexpr double kClearance = 45;
 

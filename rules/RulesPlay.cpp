@@ -182,7 +182,7 @@ void AskPushOut() {
 } // namespace
 
 const char* TableName(TableKind table) {
-    return kTableNames[table == TableKind::Real ? 1 : 0];
+    return DescriptionOf(table).name;
 }
 
 const char* GameName(GameKind kind) {

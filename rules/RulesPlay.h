@@ -11,11 +11,12 @@
 
 #include "rules/GameRules.h"
 #include "table/Physics.h"
+#include "table/TableDescription.h"
 
 namespace pool {
 
 // The names the players choose from.
-inline constexpr const char* kTableNames[2] = {"经典球台", "真实球台"};
+inline constexpr const char* kTableNames[2] = {kClassicTable.name, kRealTable.name};
 inline constexpr const char* kGameNames[3] = {"积分赛", "八球", "九球"};
 const char* TableName(TableKind table);
 const char* GameName(GameKind game);

@@ -9,17 +9,20 @@
 #include <cstdint>
 
 #include "table/Physics.h"
+#include "table/TableDescription.h"
 
 namespace pool::real {
 
 // Scale and clock.
-inline constexpr double kMetresPerPixel = 0.05715 / 26;
+inline constexpr double kMetresPerPixel = kRealTable.metresPerPixel;
 inline constexpr double kFramesPerSecond = 200;
-inline constexpr double kBallRadius = 13;
+inline constexpr double kBallRadius = kRealTable.ballRadius;
 // Ball centres stay inside these lines (the cushions' noses).
-inline constexpr double kLeft = 49, kRight = 723, kTop = 49, kBottom = 365;
+inline constexpr double kLeft = kRealTable.ClothLeft(), kRight = kRealTable.ClothRight(),
+                        kTop = kRealTable.ClothTop(), kBottom = kRealTable.ClothBottom();
 // The middle pockets open the top and bottom cushions for these centres.
-inline constexpr double kMiddleGapLeft = 380, kMiddleGapRight = 392;
+inline constexpr double kMiddleGapLeft = kRealTable.middleGapLeft + kBallRadius,
+                        kMiddleGapRight = kRealTable.middleGapRight + kBallRadius;
 
 inline constexpr double kFrames2 = kFramesPerSecond * kFramesPerSecond;
 // Standard gravity in pixels per frame squared.

@@ -25,6 +25,7 @@
 #include "network/Protocol.h"
 #include "network/qt/BrokerPeer.h"
 #include "platform/Screen.h"
+#include "table/TableDescription.h"
 
 namespace pool::net {
 
@@ -45,9 +46,9 @@ constexpr int kListRefreshMs = 10000;
 
 std::string TableKindText(const std::string& table) {
     if (table == "classic")
-        return "经典球台";
+        return kClassicTable.name;
     if (table == "real")
-        return "真实球台";
+        return kRealTable.name;
     return table;
 }
 
