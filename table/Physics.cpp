@@ -4,14 +4,20 @@
 #include <utility>
 
 #include "table/Collisions.h"
+#include "table/TableDescription.h"
 
 namespace pool {
 
 namespace {
 
 // The middle pockets break the top and bottom cushions for these x.
+// The classic table's cushion lines and pockets, for a ball's corner.
+constexpr double kLeftLine = kClassicTable.cushionLeft, kRightLine = kClassicTable.cushionRight,
+                 kTopLine = kClassicTable.cushionTop, kBottomLine = kClassicTable.cushionBottom;
+constexpr double kCornerDepth = kClassicTable.cornerDepth, kCornerReach = kClassicTable.cornerReach;
+
 bool InMiddleGap(double x) {
-    return !(x < 367 || x > 379);
+    return !(x < kClassicTable.middleGapLeft || x > kClassicTable.middleGapRight);
 }
 
 struct Parking {
@@ -172,27 +178,27 @@ void ApplyCushions(TableState& t, int step, ShotEvents* events) {
             if (events)
                 events->rebounds.push_back({step, i, cushion, std::fabs(across)});
         };
-        if (0 < y && y <= 36 && !InMiddleGap(x)) { // top
+        if (0 < y && y <= kTopLine && !InMiddleGap(x)) { // top
             rebound(Cushion::Top, vy);
-            y = 36;
+            y = kTopLine;
             vy = vy * -0.8;
             vx = vx * 0.8;
         }
-        if (352 <= y && y < 420 && !InMiddleGap(x)) { // bottom
+        if (kBottomLine <= y && y < 420 && !InMiddleGap(x)) { // bottom
             rebound(Cushion::Bottom, vy);
-            y = 352;
+            y = kBottomLine;
             vy = vy * -0.8;
             vx = vx * 0.8;
         }
-        if (0 < x && x <= 36) { // left
+        if (0 < x && x <= kLeftLine) { // left
             rebound(Cushion::Left, vx);
-            x = 36;
+            x = kLeftLine;
             vx = vx * -0.8;
             vy = vy * 0.8;
         }
-        if (710 <= x && x < 800) { // right
+        if (kRightLine <= x && x < 800) { // right
             rebound(Cushion::Right, vx);
-            x = 710;
+            x = kRightLine;
             vx = vx * -0.8;
             vy = vy * 0.8;
         }
@@ -263,17 +269,27 @@ void PotBalls(TableState& t, int step, std::vector<Drop>& drops) {
         // Each test reads the position afresh: a parked ball fails every later one.
         const double& x = t.x[i];
         const double& y = t.y[i];
-        if ((0 < x && x <= 38 && 0 < y && y <= 48) || (0 < x && x <= 48 && 0 < y && y <= 38))
+        // A corner pocket: within its depth of one cushion line and its
+        // reach of the other (the far bounds keep parked balls out).
+        auto nearLeft = [&](double within) { return 0 < x && x <= kLeftLine + within; };
+        auto nearRight = [&](double within) { return kRightLine - within <= x && x < 750; };
+        auto nearTop = [&](double within) { return 0 < y && y <= kTopLine + within; };
+        auto nearBottom = [&](double within) { return kBottomLine - within <= y && y < 380; };
+        if ((nearLeft(kCornerDepth) && nearTop(kCornerReach)) ||
+            (nearLeft(kCornerReach) && nearTop(kCornerDepth)))
             park(i, PocketId::TopLeft);
-        if ((708 <= x && x < 750 && 0 < y && y <= 48) || (698 <= x && x < 750 && 0 < y && y <= 38))
+        if ((nearRight(kCornerDepth) && nearTop(kCornerReach)) ||
+            (nearRight(kCornerReach) && nearTop(kCornerDepth)))
             park(i, PocketId::TopRight);
-        if ((0 < x && x <= 38 && 340 <= y && y < 380) || (0 < x && x <= 48 && 350 <= y && y < 380))
+        if ((nearLeft(kCornerDepth) && nearBottom(kCornerReach)) ||
+            (nearLeft(kCornerReach) && nearBottom(kCornerDepth)))
             park(i, PocketId::BottomLeft);
-        if ((708 <= x && x < 750 && 340 <= y && y < 380) || (698 <= x && x < 750 && 350 <= y && y < 380))
+        if ((nearRight(kCornerDepth) && nearBottom(kCornerReach)) ||
+            (nearRight(kCornerReach) && nearBottom(kCornerDepth)))
             park(i, PocketId::BottomRight);
-        if (367 <= x && x <= 379 && 0 < y && y <= 36)
+        if (InMiddleGap(x) && 0 < y && y <= kTopLine)
             park(i, PocketId::TopMiddle);
-        if (367 <= x && x <= 379 && 352 <= y && y < 400)
+        if (InMiddleGap(x) && kBottomLine <= y && y < 400)
             park(i, PocketId::BottomMiddle);
     }
 }
