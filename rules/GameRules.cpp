@@ -426,23 +426,26 @@ int LowestBall(BallSet onTable) {
 }
 
 void Respot(TableState& table, int ball) {
+    constexpr double kDiameter = 2 * kClassicTable.ballRadius;
     auto free = [&](double x) {
         for (int i = 0; i < kBallCount; ++i) {
             if (i == ball || !BallIsOnTable(table, i))
                 continue;
             const double dx = table.x[i] - x;
             const double dy = table.y[i] - kFootSpotY;
-            if (dx * dx + dy * dy < 26.0 * 26.0)
+            if (dx * dx + dy * dy < kDiameter * kDiameter)
                 return false;
         }
         return true;
     };
+    // Along the long string through the foot spot: toward the foot cushion
+    // first, then back toward the head.
     double x = kFootSpotX;
-    while (x <= 710 && !free(x))
+    while (x <= kClassicTable.cushionRight && !free(x))
         x += 1;
-    if (x > 710) {
+    if (x > kClassicTable.cushionRight) {
         x = kFootSpotX;
-        while (x >= 36 && !free(x))
+        while (x >= kClassicTable.cushionLeft && !free(x))
             x -= 1;
     }
     table.x[ball] = x;
