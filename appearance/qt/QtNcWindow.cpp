@@ -6,8 +6,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "appearance/TextRuns.h"
 #include "appearance/qt/QtNcPlatform.h"
@@ -19,6 +21,49 @@ namespace {
 QImage View(const Surface& surface) {
     return QImage(reinterpret_cast<const uchar*>(surface.Data()), surface.Width(), surface.Height(),
                   surface.BytesPerLine(), QImage::Format_RGB32);
+}
+
+// The window's edges a border's hit-test code grabs; none for other codes.
+Qt::Edges EdgesOfHit(int hit) {
+    switch (hit) {
+    case HTLEFT:
+        return Qt::LeftEdge;
+    case HTRIGHT:
+        return Qt::RightEdge;
+    case HTTOP:
+        return Qt::TopEdge;
+    case HTBOTTOM:
+        return Qt::BottomEdge;
+    case HTTOPLEFT:
+        return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT:
+        return Qt::TopEdge | Qt::RightEdge;
+    case HTBOTTOMLEFT:
+        return Qt::BottomEdge | Qt::LeftEdge;
+    case HTBOTTOMRIGHT:
+        return Qt::BottomEdge | Qt::RightEdge;
+    default:
+        return {};
+    }
+}
+
+Qt::CursorShape CursorOfHit(int hit) {
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT:
+        return Qt::SizeHorCursor;
+    case HTTOP:
+    case HTBOTTOM:
+        return Qt::SizeVerCursor;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        return Qt::SizeFDiagCursor;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return Qt::SizeBDiagCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
 }
 
 uint32_t StyleOfFlags(Qt::WindowFlags flags, const QWidget* window) {
@@ -80,14 +125,22 @@ LResult QtNcWindow::DefaultProc(unsigned msg, WParam wParam, LParam lParam) {
     case WM_NCHITTEST:
         return HTCLIENT;
     case WM_NCLBUTTONDOWN:
-        if (wParam == HTSYSMENU)
+        if (wParam == HTSYSMENU) {
             ShowSystemMenu();
-        else if (wParam == HTCAPTION && window_ && window_->windowHandle())
-            window_->windowHandle()->startSystemMove();
+        } else if (window_ && window_->windowHandle()) {
+            // A maximised window stays where it is.
+            const Qt::Edges edges = EdgesOfHit(static_cast<int>(wParam));
+            if (wParam == HTCAPTION && !window_->isMaximized())
+                window_->windowHandle()->startSystemMove();
+            else if (edges && !window_->isMaximized() && !window_->windowHandle()->startSystemResize(edges))
+                ResizeByHand(edges, PointFromLParam(lParam));
+        }
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (wParam == HTSYSMENU)
             PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        else if (wParam == HTCAPTION && (styleBits_ & WS_MAXIMIZEBOX) != 0 && window_)
+            PostMessage(WM_SYSCOMMAND, window_->isMaximized() ? SC_RESTORE : SC_MAXIMIZE, 0);
         return 0;
     case WM_SYSCOMMAND:
         if (!window_)
@@ -111,7 +164,8 @@ LResult QtNcWindow::DefaultProc(unsigned msg, WParam wParam, LParam lParam) {
         return 0;
     case WM_SETCURSOR:
         if (band_)
-            band_->setCursor(Qt::ArrowCursor);
+            band_->setCursor(window_ && window_->isMaximized() ? Qt::ArrowCursor
+                                                               : CursorOfHit(LowWord(lParam)));
         return 1;
     case WM_CANCELMODE:
         for (int guard = 0; guard < 16; ++guard) {
@@ -126,18 +180,62 @@ LResult QtNcWindow::DefaultProc(unsigned msg, WParam wParam, LParam lParam) {
     }
 }
 
+void QtNcWindow::ResizeByHand(Qt::Edges edges, Point pressedAt) {
+    NcPlatform& platform = Platform();
+    // From where the button went down (the caption nudges the cursor by a
+    // pixel as it is pressed).
+    const Point start = pressedAt;
+    const QRect from = window_->geometry();
+    const QSize least = window_->minimumSize();
+    const QPointer<QWidget> window = window_;
+    while (window && platform.LeftButtonDown()) {
+        const Point now = platform.CursorPos();
+        const int dx = now.x - start.x, dy = now.y - start.y;
+        QRect to = from;
+        if (edges & Qt::LeftEdge)
+            to.setLeft(std::min(from.left() + dx, from.right() + 1 - least.width()));
+        if (edges & Qt::RightEdge)
+            to.setRight(std::max(from.right() + dx, from.left() + least.width() - 1));
+        if (edges & Qt::TopEdge)
+            to.setTop(std::min(from.top() + dy, from.bottom() + 1 - least.height()));
+        if (edges & Qt::BottomEdge)
+            to.setBottom(std::max(from.bottom() + dy, from.top() + least.height() - 1));
+        if (to != window->geometry())
+            window->setGeometry(to);
+        platform.PassEvents();
+        platform.Sleep(1);
+    }
+}
+
 void QtNcWindow::ShowSystemMenu() {
     if (!window_)
         return;
     QMenu menu(window_);
+    const bool sizable = (styleBits_ & WS_MAXIMIZEBOX) != 0;
+    QAction* restore = nullptr;
+    if (sizable) {
+        restore = menu.addAction(QStringLiteral("还原(&R)"));
+        restore->setEnabled(window_->isMaximized());
+    }
     QAction* minimize = menu.addAction(QStringLiteral("最小化(&N)"));
     minimize->setEnabled((styleBits_ & WS_MINIMIZEBOX) != 0);
+    QAction* maximize = nullptr;
+    if (sizable) {
+        maximize = menu.addAction(QStringLiteral("最大化(&X)"));
+        maximize->setEnabled(!window_->isMaximized());
+    }
     menu.addSeparator();
     QAction* close = menu.addAction(QStringLiteral("关闭(&C)\tAlt+F4"));
     const QPoint at = window_->mapToGlobal(QPoint(marginLeft_, marginTop_ / 2));
     QAction* chosen = menu.exec(at);
+    if (chosen == nullptr)
+        return;
     if (chosen == minimize)
         PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    else if (chosen == maximize)
+        PostMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    else if (chosen == restore)
+        PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
     else if (chosen == close)
         PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }

@@ -58,6 +58,9 @@ class QtNcWindow final : public QObject, public NcWindow {
     void MouseButton(const QPointF& global, bool down, bool doubleClick);
     void MouseMove(const QPointF& global);
     void ShowSystemMenu();
+    // Follows the pointer with the grabbed edges while the button is held,
+    // where no window manager does it.
+    void ResizeByHand(Qt::Edges edges, Point pressedAt);
     void SetShortcutsOnWindow(bool onWindow);
 
     QPointer<QWidget> window_;

@@ -63,7 +63,8 @@ if [ -f caption-picture.png ]; then
     for part in "90x5+0+0 90x5+$X+$Y left" "52x5+91+0 52x5+$((X + 90))+$Y middle" \
                 "100x5+140+0 100x5+$((X + right))+$Y right" \
                 "19x20+241+0 19x20+$((X + WIDTH - 25))+$((Y + 5)) close" \
-                "19x20+297+0 19x20+$((X + WIDTH - 45))+$((Y + 5)) minimise"; do
+                "19x20+278+0 19x20+$((X + WIDTH - 45))+$((Y + 5)) maximise" \
+                "19x20+297+0 19x20+$((X + WIDTH - 65))+$((Y + 5)) minimise"; do
         set -- $part
         d=$(differ caption-picture.png "$1" screen.png "$2")
         [ "$d" = 0 ] || fail "the caption's $3 piece differs from the caption picture in $d pixels"
@@ -115,12 +116,13 @@ white=$(count control-menu.png $((cw - 33))x$item+$((cx + 27))+$((cy + 3)) '#FFF
 xdotool key Escape
 await 60 eval '[ -z "$(popup)" ]' || fail "Escape left a popup open"
 
-# Dragging the caption moves the window (the press nudges the cursor by one pixel).
-xdotool mousemove $((X + 400)) $((Y + 8)) mousedown 1
+# Dragging the caption moves the window (the press nudges the cursor by one
+# pixel); below the top border, which sizes the window.
+xdotool mousemove $((X + 400)) $((Y + 16)) mousedown 1
 sleep 0.3
-xdotool mousemove $((X + 430)) $((Y + 28))
+xdotool mousemove $((X + 430)) $((Y + 36))
 sleep 0.3
-xdotool mousemove $((X + 460)) $((Y + 48))
+xdotool mousemove $((X + 460)) $((Y + 56))
 sleep 0.3
 xdotool mouseup 1
 oldx=$X oldy=$Y

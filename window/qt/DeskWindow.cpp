@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <tuple>
@@ -188,6 +190,22 @@ void PaintEye(QPainter& p) {
 
 // ---------------------------------------------------------------- DeskClient
 
+namespace {
+
+// The room around the table when the window is larger than it: the window's
+// colour, as the client's own margins have it.
+class DeskSurround : public QWidget {
+  public:
+    explicit DeskSurround(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(rect(), FromColorRef(desk.windowBackground));
+    }
+};
+
+} // namespace
+
 DeskClient::DeskClient(QWidget* parent) : QWidget(parent) {
     // It paints every pixel of its own, so the frame painted beneath it
     // leaves its place out.
@@ -356,10 +374,10 @@ void DeskClient::wheelEvent(QWheelEvent* event) {
 DeskWindow::DeskWindow(QWidget* parent) : QWidget(parent), screen_(std::make_unique<QtScreen>(this)) {
     setWindowTitle(Caption());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
+    surround_ = new DeskSurround(this);
     client_ = new DeskClient(this);
     combo1_ = new QComboBox(client_);
     combo1_->setGeometry(654, 468, 80, 20);
@@ -494,10 +512,30 @@ QAction* DeskWindow::Action(const QString& name) const {
 }
 
 void DeskWindow::SetClientMargins(int left, int top, int right, int bottom) {
-    client_->move(left, top);
+    frame_ = QMargins(left, top, right, bottom);
+    const QSize fitted(left + DeskClient::kWidth + right, top + DeskClient::kHeight + bottom);
+    // A window the player has not enlarged keeps fitting the table as the
+    // frame changes; a larger one keeps its size.
+    const bool wasFitted = !fittedSize_.isValid() || (size() == fittedSize_ && !isMaximized());
+    fittedSize_ = fitted;
+    setMinimumSize(fitted);
+    if (wasFitted || width() < fitted.width() || height() < fitted.height())
+        resize(wasFitted ? fitted : size().expandedTo(fitted));
+    LayOutClient();
+}
+
+void DeskWindow::LayOutClient() {
+    const QRect room = rect().marginsRemoved(frame_);
+    surround_->setGeometry(room);
+    client_->move(room.left() + std::max(0, (room.width() - DeskClient::kWidth) / 2),
+                  room.top() + std::max(0, (room.height() - DeskClient::kHeight) / 2));
     if (menuBar_)
-        menuBar_->setGeometry(0, 0, DeskClient::kWidth, top);
-    setFixedSize(left + DeskClient::kWidth + right, top + DeskClient::kHeight + bottom);
+        menuBar_->setGeometry(0, 0, width(), frame_.top());
+}
+
+void DeskWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayOutClient();
 }
 
 void DeskWindow::BuildMenus() {

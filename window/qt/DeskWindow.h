@@ -55,8 +55,12 @@ class DeskWindow : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The table and its panel at their own pixels, in the middle of whatever
+    // room the window gives them.
+    void LayOutClient();
     void BuildMenus();
     void BuildAimAidMenu();
     // The route-length box shows the length of the route line in effect.
@@ -102,6 +106,9 @@ class DeskWindow : public QWidget {
     QList<QMenu*> topMenus_;
     QHash<QString, QAction*> actions_;
     DeskClient* client_ = nullptr;
+    QWidget* surround_ = nullptr; // the window's colour around the client
+    QMargins frame_;              // what the caption, menu bar and borders take
+    QSize fittedSize_;            // the window's size with no room to spare
     QComboBox* combo1_ = nullptr;
     bool closeAfterShot_ = false;
     ComputerPlayer* computer_ = nullptr;

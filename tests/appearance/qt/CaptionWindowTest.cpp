@@ -3,10 +3,12 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "appearance/MenuBar.h"
+#include "appearance/Messages.h"
 #include "appearance/NeoCaption.h"
 #include "appearance/qt/QtNcPlatform.h"
 #include "appearance/qt/QtNcWindow.h"
@@ -31,6 +33,13 @@ class CaptionWindowTest : public ::testing::Test {
     void TearDown() override { window.reset(); }
 
     QPoint ClientPlace() const { return window->Client()->pos(); }
+
+    // A double click on the painted caption, as the caption's band reports it.
+    void DoubleClickCaption() const {
+        const QPoint onCaption = window->mapToGlobal(QPoint(400, 16));
+        SendMessage(window->CaptionWindow()->hwnd(), WM_NCLBUTTONDBLCLK, HTCAPTION,
+                    MakeLParam(onCaption.x(), onCaption.y()));
+    }
 
     std::unique_ptr<DeskWindow> window;
 };
@@ -66,6 +75,24 @@ TEST_F(CaptionWindowTest, FramedAtStartAndDetachGivesTheStandardCaptionBack) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(ClientPlace(), QPoint(10, 48));
     EXPECT_FALSE(window->StandardMenuBar()->isVisible());
+}
+
+// The painted caption maximises the window on a double click and gives the
+// fitted size back on the next; the table stays at its pixels in the middle.
+TEST_F(CaptionWindowTest, ADoubleClickOnTheCaptionMaximisesAndRestores) {
+    const QSize fitted = window->size();
+    DoubleClickCaption();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->width() > fitted.width(), 10000);
+    const QRect client = window->Client()->geometry();
+    const int roomLeft = 10, roomRight = window->width() - 10;
+    EXPECT_LE(std::abs((client.left() - roomLeft) - (roomRight - client.right() - 1)), 1);
+    EXPECT_EQ(client.size(), QSize(DeskClient::kWidth, DeskClient::kHeight));
+
+    DoubleClickCaption();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), fitted, 10000);
+    EXPECT_EQ(ClientPlace(), QPoint(10, 48));
 }
 
 TEST_F(CaptionWindowTest, PopupEntriesAreDrawnByTheMenuBar) {

@@ -238,8 +238,9 @@ TEST_F(DeskWindowTest, ClientShowsTheEmptyTableAndTheScorePanelInPlace) {
     EXPECT_TRUE(client.contains(QRect(654, 468, 80, 20)));
     EXPECT_TRUE(client.contains(QRect(707, 497, 60, 18)));
     EXPECT_TRUE(client.contains(QRect(576, 444, 194, 13)));
+    // The window starts fitted to the client and may grow from there.
     EXPECT_EQ(window->size(), window->minimumSize());
-    EXPECT_EQ(window->size(), window->maximumSize());
+    EXPECT_GT(window->maximumSize().width(), window->width());
 
     const DeskPictures& pics = desk.pictures;
     EXPECT_TRUE(Shows(2, 1, pics.GreenDesk));
@@ -254,6 +255,41 @@ TEST_F(DeskWindowTest, ClientShowsTheEmptyTableAndTheScorePanelInPlace) {
         EXPECT_TRUE(Shows(lefts[k][0], 457, pics.Num[0])) << k;
         EXPECT_TRUE(Shows(lefts[k][1], 457, pics.Num[k == 4 ? 7 : 0])) << k;
     }
+}
+
+// A larger window keeps the table at its own pixels in the middle of the
+// room, the window's colour around it; the pointer still meets the table
+// where it is drawn; back at the start the window fits the table again.
+TEST_F(DeskWindowTest, AnEnlargedWindowCentresTheTableAtItsOwnPixels) {
+    const QSize fitted = window->size();
+    const QPoint place = window->Client()->pos();
+    const QSize clientSize = window->Client()->size();
+    window->resize(fitted + QSize(300, 201));
+    QApplication::processEvents();
+    EXPECT_EQ(window->Client()->size(), clientSize);
+    EXPECT_EQ(window->Client()->pos(), place + QPoint(150, 100));
+    EXPECT_TRUE(Shows(2, 1, desk.pictures.GreenDesk));
+    const QImage shown = window->grab().toImage();
+    // The window's colour: the settings' grey unless they say otherwise.
+    for (const QPoint& at : {place + QPoint(5, 5), place + QPoint(150 + clientSize.width() + 20, 300)})
+        EXPECT_EQ(shown.pixel(at) & 0xFFFFFF, qRgb(192, 192, 192) & 0xFFFFFF) << at.x() << "," << at.y();
+
+    // A press on the table, in the table's own pixels.
+    double pressedX = -1, pressedY = -1;
+    QObject::connect(window->Client(), &DeskClient::tablePressed, [&](double x, double y) {
+        pressedX = x;
+        pressedY = y;
+    });
+    QTest::mousePress(window->Client(), Qt::LeftButton, {}, DeskClient::kTableOrigin + QPoint(100, 50));
+    QTest::mouseRelease(window->Client(), Qt::LeftButton, {}, DeskClient::kTableOrigin + QPoint(100, 50));
+    EXPECT_EQ(pressedX, 100);
+    EXPECT_EQ(pressedY, 50);
+
+    // Smaller than the table is not allowed.
+    window->resize(fitted - QSize(100, 100));
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), fitted);
+    EXPECT_EQ(window->Client()->pos(), place);
 }
 
 TEST_F(DeskWindowTest, AHintMarksItsStrengthOnTheMeterWhileItIsFilled) {
