@@ -367,14 +367,13 @@ bool MayMeet(const Ball& bi, const Ball& bj) {
     return bi.motion != Motion::Rest || bj.motion != Motion::Rest;
 }
 
-double NextContact(const Ball& bi, const Ball& bj, double now, double notBefore) {
+double NextContact(const Ball& bi, const Ball& bj, double now) {
     if (!MayMeet(bi, bj))
         return kNever;
-    return NextContact(bi, StateAt(bi, now), bj, StateAt(bj, now), now, notBefore);
+    return NextContact(bi, StateAt(bi, now), bj, StateAt(bj, now), now);
 }
 
-double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallNow& b, double now,
-                   double notBefore) {
+double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallNow& b, double now) {
     double next = kNever;
     if (!MayMeet(bi, bj))
         return next;
@@ -390,14 +389,17 @@ double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallN
     const double dist2 = d0x * d0x + d0y * d0y;
     const double closing = d0x * d1x + d0y * d1y;
     if (dist2 <= kContact2) {
-        if (closing < 0)
-            next = std::max(now, notBefore);
+        // Touching and closing now: by their velocities, or, with none
+        // between them along the line of centres, by their accelerations.
+        const double pull = d0x * d2x + d0y * d2y;
+        if (closing < 0 || (closing == 0 && pull < 0))
+            return now;
         // Touching and parting: they may still meet again later.
     }
     // Far apart for the whole window: no contact.
     const double reach = std::sqrt(d1x * d1x + d1y * d1y) * h + std::sqrt(d2x * d2x + d2y * d2y) * h * h;
     const double gap = std::sqrt(dist2) - 2 * kBallRadius;
-    if (next >= 0 || gap > reach)
+    if (gap > reach)
         return next;
     Quartic f;
     f.c[0] = dist2 - kContact2;
@@ -409,7 +411,7 @@ double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallN
         return next;
     const double t = FirstContact(f, h);
     if (t >= 0)
-        next = std::max(now + t, notBefore);
+        next = now + t;
     return next;
 }
 

@@ -483,7 +483,7 @@ TEST(RealPhysics, FramesAndEventsEndOnTheSameBitsAndAHashPinsThem) {
                     s.angle, s.speed, s.tip.side, s.tip.height, sim.drops.size(), sim.steps);
     }
     std::printf("[figure] determinism hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0x7c68b5339cb6cdceull);
+    EXPECT_EQ(hash, 0xb9437914c79c2c6bull);
 }
 
 // A ball that pushes another into a rack (the one behind rolling, the ones in
