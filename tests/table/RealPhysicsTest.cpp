@@ -485,7 +485,7 @@ TEST(RealPhysics, FramesAndEventsEndOnTheSameBitsAndAHashPinsThem) {
                     s.angle, s.speed, s.tip.side, s.tip.height, sim.drops.size(), sim.steps);
     }
     std::printf("[figure] determinism hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0xb9437914c79c2c6bull);
+    EXPECT_EQ(hash, 0x3dbcad0c341743e4ull);
 }
 
 // A shot from placed balls watched at every event and every frame: the
@@ -586,10 +586,10 @@ TEST(RealPhysics, TouchingAndSlowlyClosingBallsNeverSinkIntoEachOther) {
 }
 
 // A ball that pushes another into a rack (the one behind rolling, the ones in
-// front sliding and slowing faster) meets it again ever sooner; those meetings
-// are pushes, and every stroke into the rack settles in a few thousand events
-// (the safety cap of a hundred thousand, which stops the balls where they
-// are, is never reached).
+// front sliding and slowing faster) meets it again and again; each meeting is
+// a collision, the balls leave it a hair apart, and every stroke into the rack
+// settles in a few thousand events (the safety cap of a hundred thousand is
+// never reached).
 TEST(RealPhysics, PushesIntoTheRackSettleInFewEvents) {
     int most = 0;
     for (double angle = -10; angle <= 10; angle += 0.5)
