@@ -357,7 +357,7 @@ void RealShot::Separate(int i, int j) {
     MoveBy(i, -ux * left / 2, -uy * left / 2);
     MoveBy(j, ux * left / 2, uy * left / 2);
     std::array<bool, kBallCount> moved{};
-    std::array<int, 4 * kBallCount> queue{};
+    std::array<int, kBallCount> queue{}; // each ball joins it once
     int head = 0, tail = 0;
     queue[tail++] = i;
     queue[tail++] = j;
@@ -372,7 +372,7 @@ void RealShot::Separate(int i, int j) {
             const BallNow at = StateAt(balls_[k], now_);
             const double ex = at.x - bp.x, ey = at.y - bp.y;
             const double e = std::sqrt(ex * ex + ey * ey);
-            if (!(e > 0) || e >= width || tail == static_cast<int>(queue.size()))
+            if (!(e > 0) || e >= width)
                 continue;
             if (!moved[k])
                 Rebase(balls_[k], now_);

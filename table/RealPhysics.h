@@ -56,9 +56,9 @@ class RealShot {
     // into `table`; pocketed balls go to the parking place of their pocket.
     void WriteTable(TableState& table) const;
     int EventCount() const { return eventCount_; }
-    // How often a collision left its two balls closer than a hair's gap
-    // apart and one or both were moved apart along the line of centres, and
-    // how often neither could move (a third ball or a cushion in the way).
+    // How often a collision left its two balls closer than a hair's gap and
+    // they were moved apart along their line of centres, and how often, in a
+    // cluster, that pushed a third ball aside.
     int Separations() const { return separations_; }
     int BlockedSeparations() const { return blockedSeparations_; }
 
