@@ -95,9 +95,16 @@ void RealShot::Replan(int i) {
 }
 
 void RealShot::Replan(int i, int j) {
+    StatesNow states;
+    Replan(i, j, states);
+}
+
+// The same with the states of the other balls at the clock known already
+// (those of `i` and `j` are worked out afresh).
+void RealShot::Replan(int i, int j, StatesNow& states) {
     PlanBall(i);
     PlanBall(j);
-    StatesNow states;
+    states.known[i] = states.known[j] = false;
     for (int k = 0; k < kBallCount; ++k) {
         if (k != i && k != j) {
             PlanPairs(std::min(i, k), std::max(i, k), states);
@@ -281,10 +288,11 @@ void RealShot::Resolve(Event& event) {
         Ball& c = balls_[j];
         Rebase(c, now_);
         ResolveCollision(b, c, event);
-        Separate(i, j);
+        StatesNow states;
+        Separate(i, j, states);
         Classify(b);
         Classify(c);
-        Replan(i, j);
+        Replan(i, j, states);
         break;
     }
     }
@@ -295,7 +303,7 @@ void RealShot::Resolve(Event& event) {
 // How far (pixels, at most `wanted`) ball `i` may move along (ux, uy)
 // before it would touch any ball but `j` it does not already overlap, or
 // cross a cushion's line it lies within.
-double RealShot::RoomToMove(int i, int j, double ux, double uy, double wanted) const {
+double RealShot::RoomToMove(int i, int j, double ux, double uy, double wanted, StatesNow& states) const {
     const Ball& b = balls_[i];
     double room = wanted;
     if (ux < 0 && b.x >= kLeft)
@@ -310,7 +318,7 @@ double RealShot::RoomToMove(int i, int j, double ux, double uy, double wanted) c
     for (int k = 0; k < kBallCount; ++k) {
         if (k == i || k == j || balls_[k].motion == Motion::Pocketed)
             continue;
-        const BallNow o = StateAt(balls_[k], now_);
+        const BallNow& o = states.Of(k, balls_[k], now_);
         // The ball's centre at b + u s comes within 2R of o where
         // s^2 - 2 (e.u) s + |e|^2 - 4R^2 = 0 with e = o - b.
         const double ex = o.x - b.x, ey = o.y - b.y;
@@ -333,7 +341,7 @@ double RealShot::RoomToMove(int i, int j, double ux, double uy, double wanted) c
 // it can without touching a third ball or leaving the cloth. Both balls are
 // rebased to the clock. In a cluster where neither has room, the two move
 // anyway and push the balls they then overlap out of the way, ball by ball.
-void RealShot::Separate(int i, int j) {
+void RealShot::Separate(int i, int j, StatesNow& states) {
     Ball &a = balls_[i], &c = balls_[j];
     const double dx = c.x - a.x, dy = c.y - a.y;
     const double d = std::sqrt(dx * dx + dy * dy);
@@ -342,8 +350,8 @@ void RealShot::Separate(int i, int j) {
         return;
     const double ux = dx / d, uy = dy / d;
     const double missing = wanted - d;
-    const double roomA = RoomToMove(i, j, -ux, -uy, missing);
-    const double roomC = RoomToMove(j, i, ux, uy, missing);
+    const double roomA = RoomToMove(i, j, -ux, -uy, missing, states);
+    const double roomC = RoomToMove(j, i, ux, uy, missing, states);
     double moveA = std::min(missing / 2, roomA);
     const double moveC = std::min(missing - moveA, roomC);
     moveA = std::min(missing - moveC, roomA);
@@ -369,7 +377,7 @@ void RealShot::Separate(int i, int j) {
         for (int k = 0; k < kBallCount; ++k) {
             if (k == i || k == j || k == p || balls_[k].motion == Motion::Pocketed)
                 continue;
-            const BallNow at = StateAt(balls_[k], now_);
+            const BallNow& at = states.Of(k, balls_[k], now_);
             const double ex = at.x - bp.x, ey = at.y - bp.y;
             const double e = std::sqrt(ex * ex + ey * ey);
             if (!(e > 0) || e >= width)
@@ -378,6 +386,7 @@ void RealShot::Separate(int i, int j) {
                 Rebase(balls_[k], now_);
             const double push = width + kHairGap / 2 - e;
             MoveBy(k, ex / e * push, ey / e * push);
+            states.known[k] = false;
             if (!moved[k]) {
                 moved[k] = true;
                 queue[tail++] = k;
@@ -385,8 +394,10 @@ void RealShot::Separate(int i, int j) {
         }
     }
     for (int k = 0; k < kBallCount; ++k)
-        if (moved[k] && k != i && k != j)
+        if (moved[k] && k != i && k != j) {
             Replan(k);
+            states.known[k] = false;
+        }
 }
 
 // Moves a ball (rebased to the clock) by (dx, dy), never past a cushion's line
@@ -416,9 +427,10 @@ void RealShot::SeparateTouchingAtStart() {
                 if (c.motion == Motion::Pocketed)
                     continue;
                 const double dx = c.x - a.x, dy = c.y - a.y;
-                const double d = std::sqrt(dx * dx + dy * dy);
-                if (!(d > 0) || d >= width - kSlack)
+                const double d2 = dx * dx + dy * dy;
+                if (!(d2 > 0) || d2 >= (width - kSlack) * (width - kSlack))
                     continue;
+                const double d = std::sqrt(d2);
                 const double half = (width + kSlack - d) / 2;
                 const double ux = dx / d, uy = dy / d;
                 a.x = std::clamp(a.x - ux * half, kLeft, kRight);

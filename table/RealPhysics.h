@@ -73,9 +73,10 @@ class RealShot {
     void PlanPairs(int i, int j, StatesNow& states);
     void Replan(int i);
     void Replan(int i, int j);
+    void Replan(int i, int j, StatesNow& states);
     void Resolve(Event& event);
-    double RoomToMove(int i, int j, double ux, double uy, double wanted) const;
-    void Separate(int i, int j);
+    double RoomToMove(int i, int j, double ux, double uy, double wanted, StatesNow& states) const;
+    void Separate(int i, int j, StatesNow& states);
     void MoveBy(int i, double dx, double dy);
     void SeparateTouchingAtStart();
 
