@@ -410,12 +410,14 @@ void RealShot::MoveBy(int i, double dx, double dy) {
 }
 
 // Balls placed a little into each other (a rack's rounded places) are moved
-// apart, each half the way, to touching with a billionth of a pixel between
-// them, in a few sweeps over all pairs.
+// apart to touching with a billionth of a pixel between them: of each such
+// pair the ball of the higher number moves (the lower one if a cushion stops
+// it), so a rack, numbered from its apex, opens out in a sweep or two.
 void RealShot::SeparateTouchingAtStart() {
     constexpr int kSweeps = 16;
     constexpr double kSlack = 1e-9;
     const double width = 2 * kBallRadius;
+    const double touching2 = (width - kSlack) * (width - kSlack);
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         bool moved = false;
         for (int i = 0; i < kBallCount; ++i) {
@@ -428,15 +430,19 @@ void RealShot::SeparateTouchingAtStart() {
                     continue;
                 const double dx = c.x - a.x, dy = c.y - a.y;
                 const double d2 = dx * dx + dy * dy;
-                if (!(d2 > 0) || d2 >= (width - kSlack) * (width - kSlack))
+                if (!(d2 > 0) || d2 >= touching2)
                     continue;
                 const double d = std::sqrt(d2);
-                const double half = (width + kSlack - d) / 2;
+                const double apart = width + kSlack - d;
                 const double ux = dx / d, uy = dy / d;
-                a.x = std::clamp(a.x - ux * half, kLeft, kRight);
-                a.y = std::clamp(a.y - uy * half, kTop, kBottom);
-                c.x = std::clamp(c.x + ux * half, kLeft, kRight);
-                c.y = std::clamp(c.y + uy * half, kTop, kBottom);
+                const double x = c.x + ux * apart, y = c.y + uy * apart;
+                if (x >= kLeft && x <= kRight && y >= kTop && y <= kBottom) {
+                    c.x = x;
+                    c.y = y;
+                } else {
+                    a.x = std::clamp(a.x - ux * apart, kLeft, kRight);
+                    a.y = std::clamp(a.y - uy * apart, kTop, kBottom);
+                }
                 moved = true;
             }
         }

@@ -407,6 +407,12 @@ double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallN
     f.c[2] = d1x * d1x + d1y * d1y + 2 * (d0x * d2x + d0y * d2y);
     f.c[3] = 2 * (d1x * d2x + d1y * d2y);
     f.c[4] = d2x * d2x + d2y * d2y;
+    // Apart now and no term of the quartic bringing them closer (parting, and
+    // neither the relative speed nor the acceleration turning them back): its
+    // value, a sum of terms none below zero, stays above zero for t >= 0,
+    // rounding included.
+    if (f.c[0] > 0 && f.c[1] >= 0 && f.c[2] >= 0 && f.c[3] >= 0)
+        return next;
     if (ClearlyApart(d0x, d0y, d1x, d1y, d2x, d2y, h))
         return next;
     const double t = FirstContact(f, h);

@@ -14,7 +14,7 @@
 namespace pool::net {
 namespace {
 
-constexpr uint64_t kGameFingerprint = 0x6521553EB98E0FF3ULL;
+constexpr uint64_t kGameFingerprint = 0xEFCBD88694ABC60CULL;
 
 TEST(FingerprintTest, ThePhysicsFingerprintIsPinnedLikeTheGoldenBreak) {
     // Changes only when a shot's numbers change, and then two builds must not play together.

@@ -485,7 +485,7 @@ TEST(RealPhysics, FramesAndEventsEndOnTheSameBitsAndAHashPinsThem) {
                     s.angle, s.speed, s.tip.side, s.tip.height, sim.drops.size(), sim.steps);
     }
     std::printf("[figure] determinism hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0x3dbcad0c341743e4ull);
+    EXPECT_EQ(hash, 0x21eae0b14cdfb242ull);
 }
 
 // A shot from placed balls watched at every event and every frame: the
