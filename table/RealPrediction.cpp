@@ -216,13 +216,29 @@ bool ClearlyApart(double d0x, double d0y, double d1x, double d1y, double d2x, do
     if (!(d0x * d0x + d0y * d0y > needed * needed))
         return false;
     const double accel = std::sqrt(d2Squared);
+    // At first the distance is at least its part along today's line of
+    // centres, |D0| + s t - |d2| t^2 (s the speed of parting, negative when
+    // closing): it stays above the needed distance until that parabola comes
+    // down to it, a time kept a little short of.
+    const double apart = std::sqrt(d0x * d0x + d0y * d0y);
+    const double parting = (d0x * d1x + d0y * d1y) / apart, room = apart - needed;
+    double clearUntil = 0;
+    if (accel > 0)
+        clearUntil = (parting + std::sqrt(parting * parting + 4 * accel * room)) / (2 * accel);
+    else if (parting < 0)
+        clearUntil = room / -parting;
+    else
+        clearUntil = h;
+    clearUntil = 0.999 * clearUntil;
+    if (clearUntil >= h)
+        return true;
     struct Piece {
         double lo, hi;
     };
     constexpr int kMaxPieces = 32;
     Piece stack[kMaxPieces];
     int top = 0, looked = 0;
-    stack[top++] = {0, h};
+    stack[top++] = {clearUntil, h};
     while (top > 0) {
         const Piece piece = stack[--top];
         if (++looked > kMaxPieces)
