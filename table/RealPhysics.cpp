@@ -15,9 +15,13 @@ namespace pool::real {
 
 namespace {
 
-// A push (see RealResolution) closes a gap of a thousandth of a pixel in
-// this time; the pair is not looked at again before it has passed.
-constexpr double kPushPause = 1.0 / 4;
+// Two balls leave a collision with their centres at least this much more
+// than a ball's width apart (pixels): a hair's gap, far below what the eye or
+// the rules can see, that the rounding of the contact time can never close.
+// Balls that push each other (the one behind closing on the one in front by
+// its acceleration alone) cross it before each meeting, so every meeting
+// happens at a later time than the one before.
+constexpr double kHairGap = 1e-4;
 // A shot that somehow never settles is stopped after this many events.
 constexpr int kMaxEvents = 100000;
 // The rolling picture turns one frame (of eight) per this many pixels.
@@ -57,7 +61,7 @@ void RealShot::PlanBall(int i) {
 }
 
 void RealShot::PlanPair(int i, int j) {
-    pairNext_[i][j] = NextContact(balls_[i], balls_[j], now_, pairQuietUntil_[i][j]);
+    pairNext_[i][j] = NextContact(balls_[i], balls_[j], now_);
 }
 
 // Replanning one or two balls plans every pair they are in; each ball's state
@@ -68,8 +72,7 @@ void RealShot::PlanPairs(int i, int j, StatesNow& states) {
         pairNext_[i][j] = kNever;
         return;
     }
-    pairNext_[i][j] =
-        NextContact(bi, states.Of(i, bi, now_), bj, states.Of(j, bj, now_), now_, pairQuietUntil_[i][j]);
+    pairNext_[i][j] = NextContact(bi, states.Of(i, bi, now_), bj, states.Of(j, bj, now_), now_);
 }
 
 const BallNow& RealShot::StatesNow::Of(int i, const Ball& b, double now) {
@@ -92,9 +95,16 @@ void RealShot::Replan(int i) {
 }
 
 void RealShot::Replan(int i, int j) {
+    StatesNow states;
+    Replan(i, j, states);
+}
+
+// The same with the states of the other balls at the clock known already
+// (those of `i` and `j` are worked out afresh).
+void RealShot::Replan(int i, int j, StatesNow& states) {
     PlanBall(i);
     PlanBall(j);
-    StatesNow states;
+    states.known[i] = states.known[j] = false;
     for (int k = 0; k < kBallCount; ++k) {
         if (k != i && k != j) {
             PlanPairs(std::min(i, k), std::max(i, k), states);
@@ -109,17 +119,20 @@ void RealShot::Replan(int i, int j) {
 void RealShot::Start(const std::array<Ball, kBallCount>& balls) {
     now_ = 0;
     eventCount_ = 0;
-    for (auto& row : pairQuietUntil_)
-        row.fill(0);
+    separations_ = blockedSeparations_ = 0;
     balls_ = balls;
     for (int i = 0; i < kBallCount; ++i) {
         Ball& b = balls_[i];
         b.t0 = 0;
         b.path = 0;
         offAtStart_[i] = b.motion == Motion::Pocketed;
+        spriteStart_[i] = 0;
+    }
+    SeparateTouchingAtStart();
+    for (int i = 0; i < kBallCount; ++i) {
+        Ball& b = balls_[i];
         startX_[i] = b.x;
         startY_[i] = b.y;
-        spriteStart_[i] = 0;
         if (b.motion != Motion::Pocketed) {
             b.motion = Motion::Rest;
             Classify(b);
@@ -274,26 +287,167 @@ void RealShot::Resolve(Event& event) {
         const int j = event.other;
         Ball& c = balls_[j];
         Rebase(c, now_);
-        const Meeting meeting = ResolveCollision(b, c, event);
-        if (meeting == Meeting::Push) {
-            pairQuietUntil_[std::min(i, j)][std::max(i, j)] = now_ + kPushPause;
-        } else if (meeting == Meeting::Blow) {
-            // A real blow: whatever these two were pushing may meet them at once.
-            for (int k = 0; k < kBallCount; ++k) {
-                pairQuietUntil_[std::min(i, k)][std::max(i, k)] = 0;
-                pairQuietUntil_[std::min(j, k)][std::max(j, k)] = 0;
-            }
-        }
+        ResolveCollision(b, c, event);
+        StatesNow states;
+        Separate(i, j, states);
         Classify(b);
         Classify(c);
-        Replan(i, j);
-        // Two balls that touch without closing (a graze found a hair late, or
-        // one ball settling against another) have nothing to exchange: the
-        // pair waits until one of them starts a new piece of motion.
-        if (meeting == Meeting::Apart)
-            pairNext_[i][j] = kNever;
+        Replan(i, j, states);
         break;
     }
+    }
+}
+
+// ---- Keeping balls apart ---------------------------------------------------------
+
+// How far (pixels, at most `wanted`) ball `i` may move along (ux, uy)
+// before it would touch any ball but `j` it does not already overlap, or
+// cross a cushion's line it lies within.
+double RealShot::RoomToMove(int i, int j, double ux, double uy, double wanted, StatesNow& states) const {
+    const Ball& b = balls_[i];
+    double room = wanted;
+    if (ux < 0 && b.x >= kLeft)
+        room = std::min(room, (kLeft - b.x) / ux);
+    if (ux > 0 && b.x <= kRight)
+        room = std::min(room, (kRight - b.x) / ux);
+    if (uy < 0 && b.y >= kTop)
+        room = std::min(room, (kTop - b.y) / uy);
+    if (uy > 0 && b.y <= kBottom)
+        room = std::min(room, (kBottom - b.y) / uy);
+    const double width2 = 4 * kBallRadius * kBallRadius;
+    for (int k = 0; k < kBallCount; ++k) {
+        if (k == i || k == j || balls_[k].motion == Motion::Pocketed)
+            continue;
+        const BallNow& o = states.Of(k, balls_[k], now_);
+        // The ball's centre at b + u s comes within 2R of o where
+        // s^2 - 2 (e.u) s + |e|^2 - 4R^2 = 0 with e = o - b.
+        const double ex = o.x - b.x, ey = o.y - b.y;
+        const double along = ex * ux + ey * uy;
+        const double c = ex * ex + ey * ey - width2;
+        if (!(along > 0))
+            continue; // moving away from it
+        if (c <= 0)
+            return 0; // touching it already
+        const double disc = along * along - c;
+        if (disc < 0)
+            continue; // passes it by
+        room = std::min(room, c / (along + std::sqrt(disc)));
+    }
+    return std::max(room, 0.0);
+}
+
+// After a collision: the two centres a hair's gap more than a ball's width
+// apart along their line, each ball moving half the way, or as much of it as
+// it can without touching a third ball or leaving the cloth. Both balls are
+// rebased to the clock. In a cluster where neither has room, the two move
+// anyway and push the balls they then overlap out of the way, ball by ball.
+void RealShot::Separate(int i, int j, StatesNow& states) {
+    Ball &a = balls_[i], &c = balls_[j];
+    const double dx = c.x - a.x, dy = c.y - a.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    const double wanted = 2 * kBallRadius + kHairGap;
+    if (!(d > 0) || d >= wanted)
+        return;
+    const double ux = dx / d, uy = dy / d;
+    const double missing = wanted - d;
+    const double roomA = RoomToMove(i, j, -ux, -uy, missing, states);
+    const double roomC = RoomToMove(j, i, ux, uy, missing, states);
+    double moveA = std::min(missing / 2, roomA);
+    const double moveC = std::min(missing - moveA, roomC);
+    moveA = std::min(missing - moveC, roomA);
+    ++separations_;
+    MoveBy(i, -ux * moveA, -uy * moveA);
+    MoveBy(j, ux * moveC, uy * moveC);
+    const double left = missing - moveA - moveC;
+    if (!(left > 0))
+        return;
+    ++blockedSeparations_;
+    MoveBy(i, -ux * left / 2, -uy * left / 2);
+    MoveBy(j, ux * left / 2, uy * left / 2);
+    std::array<bool, kBallCount> moved{};
+    std::array<int, kBallCount> queue{}; // each ball joins it once
+    int head = 0, tail = 0;
+    queue[tail++] = i;
+    queue[tail++] = j;
+    moved[i] = moved[j] = true;
+    const double width = 2 * kBallRadius;
+    while (head < tail) {
+        const int p = queue[head++];
+        const Ball& bp = balls_[p];
+        for (int k = 0; k < kBallCount; ++k) {
+            if (k == i || k == j || k == p || balls_[k].motion == Motion::Pocketed)
+                continue;
+            const BallNow& at = states.Of(k, balls_[k], now_);
+            const double ex = at.x - bp.x, ey = at.y - bp.y;
+            const double e = std::sqrt(ex * ex + ey * ey);
+            if (!(e > 0) || e >= width)
+                continue;
+            if (!moved[k])
+                Rebase(balls_[k], now_);
+            const double push = width + kHairGap / 2 - e;
+            MoveBy(k, ex / e * push, ey / e * push);
+            states.known[k] = false;
+            if (!moved[k]) {
+                moved[k] = true;
+                queue[tail++] = k;
+            }
+        }
+    }
+    for (int k = 0; k < kBallCount; ++k)
+        if (moved[k] && k != i && k != j) {
+            Replan(k);
+            states.known[k] = false;
+        }
+}
+
+// Moves a ball (rebased to the clock) by (dx, dy), never past a cushion's line
+// it lies within.
+void RealShot::MoveBy(int i, double dx, double dy) {
+    Ball& b = balls_[i];
+    const double x = b.x + dx, y = b.y + dy;
+    b.x = b.x >= kLeft && b.x <= kRight ? std::clamp(x, kLeft, kRight) : x;
+    b.y = b.y >= kTop && b.y <= kBottom ? std::clamp(y, kTop, kBottom) : y;
+}
+
+// Balls placed a little into each other (a rack's rounded places) are moved
+// apart to touching with a billionth of a pixel between them: of each such
+// pair the ball of the higher number moves (the lower one if a cushion stops
+// it), so a rack, numbered from its apex, opens out in a sweep or two.
+void RealShot::SeparateTouchingAtStart() {
+    constexpr int kSweeps = 16;
+    constexpr double kSlack = 1e-9;
+    const double width = 2 * kBallRadius;
+    const double touching2 = (width - kSlack) * (width - kSlack);
+    for (int sweep = 0; sweep < kSweeps; ++sweep) {
+        bool moved = false;
+        for (int i = 0; i < kBallCount; ++i) {
+            Ball& a = balls_[i];
+            if (a.motion == Motion::Pocketed)
+                continue;
+            for (int j = i + 1; j < kBallCount; ++j) {
+                Ball& c = balls_[j];
+                if (c.motion == Motion::Pocketed)
+                    continue;
+                const double dx = c.x - a.x, dy = c.y - a.y;
+                const double d2 = dx * dx + dy * dy;
+                if (!(d2 > 0) || d2 >= touching2)
+                    continue;
+                const double d = std::sqrt(d2);
+                const double apart = width + kSlack - d;
+                const double ux = dx / d, uy = dy / d;
+                const double x = c.x + ux * apart, y = c.y + uy * apart;
+                if (x >= kLeft && x <= kRight && y >= kTop && y <= kBottom) {
+                    c.x = x;
+                    c.y = y;
+                } else {
+                    a.x = std::clamp(a.x - ux * apart, kLeft, kRight);
+                    a.y = std::clamp(a.y - uy * apart, kTop, kBottom);
+                }
+                moved = true;
+            }
+        }
+        if (!moved)
+            return;
     }
 }
 

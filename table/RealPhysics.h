@@ -56,6 +56,11 @@ class RealShot {
     // into `table`; pocketed balls go to the parking place of their pocket.
     void WriteTable(TableState& table) const;
     int EventCount() const { return eventCount_; }
+    // How often a collision left its two balls closer than a hair's gap and
+    // they were moved apart along their line of centres, and how often, in a
+    // cluster, that pushed a third ball aside.
+    int Separations() const { return separations_; }
+    int BlockedSeparations() const { return blockedSeparations_; }
 
   private:
     void PlanBall(int i);
@@ -68,7 +73,12 @@ class RealShot {
     void PlanPairs(int i, int j, StatesNow& states);
     void Replan(int i);
     void Replan(int i, int j);
+    void Replan(int i, int j, StatesNow& states);
     void Resolve(Event& event);
+    double RoomToMove(int i, int j, double ux, double uy, double wanted, StatesNow& states) const;
+    void Separate(int i, int j, StatesNow& states);
+    void MoveBy(int i, double dx, double dy);
+    void SeparateTouchingAtStart();
 
     std::array<Ball, kBallCount> balls_{};
     std::array<PocketId, kBallCount> pocketOf_{};
@@ -77,12 +87,11 @@ class RealShot {
     std::array<int, kBallCount> spriteStart_{};
     double now_ = 0;
     int eventCount_ = 0;
+    int separations_ = 0, blockedSeparations_ = 0;
     // The next event of each ball alone (pocket, cushion, slide, stop) and of
     // each pair (collision); a negative time for none.
     std::array<Event, kBallCount> ballNext_{};
     std::array<std::array<double, kBallCount>, kBallCount> pairNext_{};
-    // A pair that has just pushed is not planned to meet before this time.
-    std::array<std::array<double, kBallCount>, kBallCount> pairQuietUntil_{};
 };
 
 // The path of the cue ball's centre after the first ball it meets, for the

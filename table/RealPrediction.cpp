@@ -216,13 +216,29 @@ bool ClearlyApart(double d0x, double d0y, double d1x, double d1y, double d2x, do
     if (!(d0x * d0x + d0y * d0y > needed * needed))
         return false;
     const double accel = std::sqrt(d2Squared);
+    // At first the distance is at least its part along today's line of
+    // centres, |D0| + s t - |d2| t^2 (s the speed of parting, negative when
+    // closing): it stays above the needed distance until that parabola comes
+    // down to it, a time kept a little short of.
+    const double apart = std::sqrt(d0x * d0x + d0y * d0y);
+    const double parting = (d0x * d1x + d0y * d1y) / apart, room = apart - needed;
+    double clearUntil = 0;
+    if (accel > 0)
+        clearUntil = (parting + std::sqrt(parting * parting + 4 * accel * room)) / (2 * accel);
+    else if (parting < 0)
+        clearUntil = room / -parting;
+    else
+        clearUntil = h;
+    clearUntil = 0.999 * clearUntil;
+    if (clearUntil >= h)
+        return true;
     struct Piece {
         double lo, hi;
     };
     constexpr int kMaxPieces = 32;
     Piece stack[kMaxPieces];
     int top = 0, looked = 0;
-    stack[top++] = {0, h};
+    stack[top++] = {clearUntil, h};
     while (top > 0) {
         const Piece piece = stack[--top];
         if (++looked > kMaxPieces)
@@ -367,14 +383,13 @@ bool MayMeet(const Ball& bi, const Ball& bj) {
     return bi.motion != Motion::Rest || bj.motion != Motion::Rest;
 }
 
-double NextContact(const Ball& bi, const Ball& bj, double now, double notBefore) {
+double NextContact(const Ball& bi, const Ball& bj, double now) {
     if (!MayMeet(bi, bj))
         return kNever;
-    return NextContact(bi, StateAt(bi, now), bj, StateAt(bj, now), now, notBefore);
+    return NextContact(bi, StateAt(bi, now), bj, StateAt(bj, now), now);
 }
 
-double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallNow& b, double now,
-                   double notBefore) {
+double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallNow& b, double now) {
     double next = kNever;
     if (!MayMeet(bi, bj))
         return next;
@@ -390,14 +405,17 @@ double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallN
     const double dist2 = d0x * d0x + d0y * d0y;
     const double closing = d0x * d1x + d0y * d1y;
     if (dist2 <= kContact2) {
-        if (closing < 0)
-            next = std::max(now, notBefore);
+        // Touching and closing now: by their velocities, or, with none
+        // between them along the line of centres, by their accelerations.
+        const double pull = d0x * d2x + d0y * d2y;
+        if (closing < 0 || (closing == 0 && pull < 0))
+            return now;
         // Touching and parting: they may still meet again later.
     }
     // Far apart for the whole window: no contact.
     const double reach = std::sqrt(d1x * d1x + d1y * d1y) * h + std::sqrt(d2x * d2x + d2y * d2y) * h * h;
     const double gap = std::sqrt(dist2) - 2 * kBallRadius;
-    if (next >= 0 || gap > reach)
+    if (gap > reach)
         return next;
     Quartic f;
     f.c[0] = dist2 - kContact2;
@@ -405,11 +423,17 @@ double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallN
     f.c[2] = d1x * d1x + d1y * d1y + 2 * (d0x * d2x + d0y * d2y);
     f.c[3] = 2 * (d1x * d2x + d1y * d2y);
     f.c[4] = d2x * d2x + d2y * d2y;
+    // Apart now and no term of the quartic bringing them closer (parting, and
+    // neither the relative speed nor the acceleration turning them back): its
+    // value, a sum of terms none below zero, stays above zero for t >= 0,
+    // rounding included.
+    if (f.c[0] > 0 && f.c[1] >= 0 && f.c[2] >= 0 && f.c[3] >= 0)
+        return next;
     if (ClearlyApart(d0x, d0y, d1x, d1y, d2x, d2y, h))
         return next;
     const double t = FirstContact(f, h);
     if (t >= 0)
-        next = std::max(now + t, notBefore);
+        next = now + t;
     return next;
 }
 

@@ -22,13 +22,13 @@ struct Event {
 
 // The next event of ball `i` alone after `now`; a negative time for none.
 Event NextBallEvent(const Ball& b, int i, double now);
-// The time the two balls come into contact (or, touching, start to close),
-// not before `notBefore`; a negative time for none within their pieces.
-double NextContact(const Ball& bi, const Ball& bj, double now, double notBefore);
+// The time the two balls come into contact, or, touching, start to close
+// (by their velocities, or from rest between them by their accelerations); a
+// negative time for none within their pieces.
+double NextContact(const Ball& bi, const Ball& bj, double now);
 // The same from the balls' states at `now` (StateAt of each), for a caller
 // that plans many pairs of one ball at once.
-double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallNow& b, double now,
-                   double notBefore);
+double NextContact(const Ball& bi, const BallNow& a, const Ball& bj, const BallNow& b, double now);
 // Whether the two balls can meet at all: both on the table, one moving.
 bool MayMeet(const Ball& bi, const Ball& bj);
 

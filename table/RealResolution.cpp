@@ -17,13 +17,6 @@ constexpr double kBallRestitution = 0.95;
 constexpr double kThrowA = 9.951e-3;
 constexpr double kThrowB = 0.108;
 constexpr double kThrowC = 1.088;
-// A ball that pushes another (the one behind rolls while the one in front
-// slides and slows faster) meets it again and again ever sooner, as a
-// bouncing ball does the floor. Below this closing speed (pixels per frame,
-// about 4 mm/s) a meeting is a push: the two share their speed along the line
-// of centres.
-constexpr double kPushSpeed = 0.01;
-
 // e^x for x <= 0 from + - * / only, so every machine gets the same bits.
 double Exp(double x) {
     int halvings = 0;
@@ -43,23 +36,29 @@ double Exp(double x) {
 
 } // namespace
 
-Meeting ResolveCollision(Ball& a, Ball& c, Event& event) {
+// A ball that pushes another (the one behind rolling while the one in front
+// slides and slows faster) meets it again and again; every meeting is a
+// collision with the same restitution, however slow, and the hair's gap the
+// balls are left apart by (RealPhysics) keeps the meetings from crowding
+// together, so a push costs a few dozen events.
+
+void ResolveCollision(Ball& a, Ball& c, Event& event) {
     event.speedA = std::sqrt(a.vx * a.vx + a.vy * a.vy);
     event.speedB = std::sqrt(c.vx * c.vx + c.vy * c.vy);
     const double dx = c.x - a.x, dy = c.y - a.y;
     const double d = std::sqrt(dx * dx + dy * dy);
     if (!(d > 0))
-        return Meeting::Apart;
+        return;
     const Vec3 n{dx / d, dy / d, 0};
     const Vec3 ra = Scale(n, kBallRadius);
     const Vec3 rc = Scale(n, -kBallRadius);
     Vec3 va{a.vx, a.vy, 0}, vc{c.vx, c.vy, 0};
     const Vec3 rel = Sub(Add(va, Cross(a.w, ra)), Add(vc, Cross(c.w, rc)));
     const double closing = Dot(rel, n);
+    // Touching without closing: nothing to exchange.
     if (!(closing > 0))
-        return Meeting::Apart;
-    const bool push = closing < kPushSpeed;
-    const double normal = 0.5 * (1 + (push ? 0 : kBallRestitution)) * closing;
+        return;
+    const double normal = 0.5 * (1 + kBallRestitution) * closing;
     va = Sub(va, Scale(n, normal));
     vc = Add(vc, Scale(n, normal));
     // Friction between the balls against the slip of their surfaces: it
@@ -85,7 +84,6 @@ Meeting ResolveCollision(Ball& a, Ball& c, Event& event) {
     a.vy = va.y;
     c.vx = vc.x;
     c.vy = vc.y;
-    return push ? Meeting::Push : Meeting::Blow;
 }
 
 void ResolvePocket(Ball& b) {

@@ -8,18 +8,12 @@
 
 namespace pool::real {
 
-// What a meeting of two balls turned out to be.
-enum class Meeting : uint8_t {
-    Apart, // touching without closing: nothing to exchange
-    Push,  // closing slower than a push: they share their speed along the line of centres
-    Blow,  // a real hit
-};
-
 // Two balls meet: the normal impulse with restitution and the friction
 // between their surfaces (which throws the struck ball). Both balls must be
 // rebased to the event's time; they are left with their new velocities and
-// spins, not yet classified. Fills the event's speeds before the contact.
-Meeting ResolveCollision(Ball& a, Ball& b, Event& event);
+// spins, not yet classified. Balls touching without closing exchange
+// nothing. Fills the event's speeds before the contact.
+void ResolveCollision(Ball& a, Ball& b, Event& event);
 
 // The ball drops into the pocket: off the table.
 void ResolvePocket(Ball& b);

@@ -24,7 +24,7 @@ void Sweep(test::StrokeSet set, int strokes) {
     test::StrokeRandom random(20240601u + static_cast<unsigned>(set));
     int overlapping = 0, overlappingAtRest = 0, capped = 0, rising = 0, moving = 0, off = 0;
     double worst = 0, worstAtRest = 0;
-    long long events = 0;
+    long long events = 0, separations = 0, blocked = 0;
     int most = 0;
     for (int k = 0; k < strokes; ++k) {
         const test::RandomStroke s = test::MakeStroke(set, random);
@@ -38,14 +38,16 @@ void Sweep(test::StrokeSet set, int strokes) {
         moving += a.moving;
         off += a.offTheCloth;
         events += a.events;
+        separations += a.separations;
+        blocked += a.blockedSeparations;
         most = std::max(most, a.events);
     }
     std::printf(
         "%-26s %5d strokes: overlap > 0.01 px in play %d (deepest %.3g px), > 1e-6 px at rest %d "
         "(deepest %.3g px); cap %d, energy rose %d, left moving %d, off the cloth %d; events mean %.1f, "
-        "most %d\n",
+        "most %d; balls moved a hair apart after %lld collisions (%lld pushing a third ball aside)\n",
         test::NameOf(set).c_str(), strokes, overlapping, worst, overlappingAtRest, worstAtRest, capped,
-        rising, moving, off, static_cast<double>(events) / strokes, most);
+        rising, moving, off, static_cast<double>(events) / strokes, most, separations, blocked);
 }
 
 // A ball into the top cushion at `incoming` degrees from the normal, moving

@@ -14,7 +14,7 @@
 namespace pool::net {
 namespace {
 
-constexpr uint64_t kGameFingerprint = 0xBC313AD3F8456BFBULL;
+constexpr uint64_t kGameFingerprint = 0xEFCBD88694ABC60CULL;
 
 TEST(FingerprintTest, ThePhysicsFingerprintIsPinnedLikeTheGoldenBreak) {
     // Changes only when a shot's numbers change, and then two builds must not play together.

@@ -62,6 +62,8 @@ StrokeAudit AuditStroke(const TableState& table, double angleDegrees, double spe
         energy = now;
     }
     audit.events = shot.EventCount();
+    audit.separations = shot.Separations();
+    audit.blockedSeparations = shot.BlockedSeparations();
     audit.capped = shot.EventCount() > 100000 - 1;
     audit.moving = shot.Moving();
     audit.deepestOverlapAtRest = DeepestOverlap(shot);

@@ -17,9 +17,11 @@ struct StrokeAudit {
     double deepestOverlapAtRest = 0; // pixels, once every ball has stopped
     double energyRise = 0;           // the largest rise between two moments (relative)
     int events = 0;
-    bool capped = false;      // the shot ran into the event cap
-    bool offTheCloth = false; // a ball at rest outside the cushions' lines
-    bool moving = false;      // a ball still moving when the shot ended
+    int separations = 0;        // collisions whose balls were moved a hair apart
+    int blockedSeparations = 0; // of them, where a third ball had to be pushed aside
+    bool capped = false;        // the shot ran into the event cap
+    bool offTheCloth = false;   // a ball at rest outside the cushions' lines
+    bool moving = false;        // a ball still moving when the shot ended
 };
 
 StrokeAudit AuditStroke(const TableState& table, double angleDegrees, double speed, CueTip tip);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "table/GameState.h"
@@ -483,14 +485,111 @@ TEST(RealPhysics, FramesAndEventsEndOnTheSameBitsAndAHashPinsThem) {
                     s.angle, s.speed, s.tip.side, s.tip.height, sim.drops.size(), sim.steps);
     }
     std::printf("[figure] determinism hash %016llx\n", static_cast<unsigned long long>(hash));
-    EXPECT_EQ(hash, 0x7c68b5339cb6cdceull);
+    EXPECT_EQ(hash, 0x21eae0b14cdfb242ull);
+}
+
+// A shot from placed balls watched at every event and every frame: the
+// deepest overlap of two balls in play and at rest, and whether the energy
+// ever rose.
+struct Watched {
+    double deepest = 0, deepestAtRest = 0;
+    bool energyRose = false;
+    int events = 0;
+    bool atRest = false;
+};
+double DeepestOverlap(const RealShot& shot) {
+    double deepest = 0;
+    for (int i = 0; i < kBallCount; ++i)
+        for (int j = i + 1; j < kBallCount; ++j) {
+            if (shot.Piece(i).motion == Motion::Pocketed || shot.Piece(j).motion == Motion::Pocketed)
+                continue;
+            const BallNow a = shot.At(i), b = shot.At(j);
+            deepest = std::max(deepest, 2 * kBallRadius - std::hypot(b.x - a.x, b.y - a.y));
+        }
+    return deepest;
+}
+Watched Watch(const std::array<Ball, kBallCount>& balls) {
+    RealShot shot;
+    shot.Start(balls);
+    Watched w;
+    double energy = TotalEnergy(shot), frame = 0;
+    Event event;
+    while (shot.Moving() && shot.EventCount() < 20000) {
+        const double next = shot.NextEventTime();
+        if (next >= 0 && next <= frame + 1) {
+            if (!shot.RunEvent(event))
+                break;
+        } else {
+            frame = frame + 1;
+            shot.AdvanceTo(frame);
+        }
+        w.deepest = std::max(w.deepest, DeepestOverlap(shot));
+        const double now = TotalEnergy(shot);
+        w.energyRose = w.energyRose || now > energy * (1 + 1e-12) + 1e-15;
+        energy = now;
+    }
+    w.events = shot.EventCount();
+    w.atRest = !shot.Moving();
+    w.deepestAtRest = DeepestOverlap(shot);
+    return w;
+}
+
+// Balls that touch or nearly touch and close slowly: the one behind closing
+// on the one in front by its acceleration alone (rolling behind a ball that
+// slides and slows faster), from a standstill by its spin, or at a crawl; a
+// ball pushing a row frozen against a cushion. They never sink into each
+// other (not by a hundredth of a pixel in play, not by a millionth at rest)
+// and settle in a few hundred events, without a pause: every meeting is a
+// collision at its exact time.
+TEST(RealPhysics, TouchingAndSlowlyClosingBallsNeverSinkIntoEachOther) {
+    const double w = 2 * kBallRadius;
+    const double c30 = w * std::cos(30 / kDegrees), s30 = w * std::sin(30 / kDegrees);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, Ball>> balls;
+    } cases[] = {
+        {"touching, same speed, rolling behind one that slides",
+         {{0, At(300, 200, 2, 0, Rolling(2, 0))}, {1, At(300 + w, 200, 2, 0)}}},
+        {"touching at an angle, same velocity, rolling behind one that slides",
+         {{0, At(300, 200, 2, 0, Rolling(2, 0))}, {1, At(300 + c30, 200 + s30, 2, 0)}}},
+        {"touching, still, spin drives it into the other",
+         {{0, At(300, 200, 0, 0, {0, -3.0 / kBallRadius, 0})}, {1, At(300 + w, 200)}}},
+        {"placed a little into each other, one spinning into the other",
+         {{0, At(300, 200, 0, 0, {0, -1.0 / kBallRadius, 0})}, {1, At(300 + w - 1e-4, 200)}}},
+        {"closing at a crawl, the one in front sliding",
+         {{0, At(300, 200, 0.305, 0, Rolling(0.305, 0))}, {1, At(300 + w + 1e-3, 200, 0.3, 0)}}},
+        {"rolling into a row frozen against a cushion",
+         {{0, At(kRight - 3 * w - 40, 200, 1.5, 0, Rolling(1.5, 0))},
+          {1, At(kRight - 2 * w, 200)},
+          {2, At(kRight - w, 200)},
+          {3, At(kRight, 200)}}},
+        {"sliding into a frozen triangle",
+         {{0, At(400, 200, 3, 0, {0, -1.0 / kBallRadius, 0})},
+          {1, At(460, 200)},
+          {2, At(460 + c30, 200 - s30)},
+          {3, At(460 + c30, 200 + s30)},
+          {4, At(460 + 2 * c30, 200)}}},
+    };
+    for (const Case& c : cases) {
+        auto balls = EmptyTable();
+        for (const auto& [i, b] : c.balls)
+            balls[i] = b;
+        const Watched watched = Watch(balls);
+        EXPECT_TRUE(watched.atRest) << c.what;
+        EXPECT_LE(watched.deepest, 0.01) << c.what;
+        EXPECT_LE(watched.deepestAtRest, 1e-6) << c.what;
+        EXPECT_FALSE(watched.energyRose) << c.what;
+        EXPECT_LT(watched.events, 2000) << c.what;
+        std::printf("[figure] %s: %d events, deepest overlap %.2g px in play, %.2g px at rest\n", c.what,
+                    watched.events, watched.deepest, watched.deepestAtRest);
+    }
 }
 
 // A ball that pushes another into a rack (the one behind rolling, the ones in
-// front sliding and slowing faster) meets it again ever sooner; those meetings
-// are pushes, and every stroke into the rack settles in a few thousand events
-// (the safety cap of a hundred thousand, which stops the balls where they
-// are, is never reached).
+// front sliding and slowing faster) meets it again and again; each meeting is
+// a collision, the balls leave it a hair apart, and every stroke into the rack
+// settles in a few thousand events (the safety cap of a hundred thousand is
+// never reached).
 TEST(RealPhysics, PushesIntoTheRackSettleInFewEvents) {
     int most = 0;
     for (double angle = -10; angle <= 10; angle += 0.5)
@@ -572,8 +671,8 @@ namespace {
 
 // A few hundred random strokes of each kind, watched at every event and every
 // frame: the shot always ends with every ball at rest on the cloth, never at
-// the event cap, and the energy never rises. Balls on scattered tables and
-// around a ball lying on a cushion never sink into each other.
+// the event cap, and the energy never rises; no two balls ever sink into each
+// other, in a rack as on an open table.
 TEST(RealPhysicsProperty, RandomStrokesEndAtRestWithoutTheCapAndWithoutGainingEnergy) {
     for (const StrokeSet set : {StrokeSet::IntoRack, StrokeSet::Scattered, StrokeSet::FrozenOnCushion}) {
         StrokeRandom random(7 + static_cast<unsigned>(set));
@@ -586,9 +685,8 @@ TEST(RealPhysicsProperty, RandomStrokesEndAtRestWithoutTheCapAndWithoutGainingEn
             ASSERT_FALSE(a.moving) << what;
             ASSERT_FALSE(a.offTheCloth) << what;
             ASSERT_LE(a.energyRise, 1e-12) << what;
-            if (set != StrokeSet::IntoRack) {
-                ASSERT_LE(a.deepestOverlap, 0.01) << what;
-            }
+            ASSERT_LE(a.deepestOverlap, 0.01) << what;
+            ASSERT_LE(a.deepestOverlapAtRest, 1e-6) << what;
             most = std::max(most, a.events);
         }
         std::printf("[figure] %s: most events of a stroke %d\n", NameOf(set).c_str(), most);
