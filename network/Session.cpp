@@ -676,25 +676,25 @@ void Session::AskPushOutHere() {
     askPosted_ = true;
     // The box opens from the event loop, never inside the handling of the
     // message that settled the shot.
-    listener_.Post([alive = std::weak_ptr<bool>(alive_), this, generation = generation_, shot = shot_] {
+    listener_.Post([alive = std::weak_ptr<bool>(alive_), this, table = &table_, present = table_.Presence(),
+                    generation = generation_, shot = shot_] {
         if (!alive.lock())
             return;
         askPosted_ = false;
-        const PushOut question = table_.PushOutState();
+        const PushOut question = table->PushOutState();
         if (!AskingStill(generation, shot, question))
             return;
-        const bool yes = table_.AskPushOut(question);
-        // The session may have gone, or the match moved on, while the player thought.
-        if (!alive.lock())
-            return;
+        const bool yes = table->AskPushOut(question);
         const PushOutAnswer answer = PushOutAnswerOf(question, yes);
-        if (AskingStill(generation, shot, question)) {
+        // The session may have ended or gone, or the match moved on, while the player thought.
+        if (alive.lock() && AskingStill(generation, shot, question)) {
             SendMessage(PushOutChoice{generation_, shot_, answer});
             TakePushOutAnswer(answer);
-        } else if (Ended() && generation_ == generation && shot_ == shot &&
-                   table_.PushOutState() == question) {
-            table_.AnswerPushOut(answer); // the match goes on at this keyboard
+            return;
         }
+        // Without the network match, the match goes on at this keyboard with the answer.
+        if ((!alive.lock() || Ended()) && present.lock() && table->PushOutState() == question)
+            table->AnswerPushOut(answer);
     });
 }
 

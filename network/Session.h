@@ -114,6 +114,13 @@ class MatchTable {
     virtual bool AskPushOut(PushOut /*question*/) { return true; }
     // Takes the answer of the player at the table, as at one keyboard.
     virtual void AnswerPushOut(PushOutAnswer /*answer*/) {}
+
+    // Lets a task that may outlive the session (a question whose box is
+    // open while the connection goes) know whether the table is still there.
+    std::weak_ptr<bool> Presence() const { return present_; }
+
+  private:
+    std::shared_ptr<bool> present_ = std::make_shared<bool>(true);
 };
 
 // Whether `answer` answers `question` (Available: Declare or Decline;
