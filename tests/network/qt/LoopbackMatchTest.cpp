@@ -32,6 +32,7 @@
 #include "rules/RulesPlay.h"
 #include "table/GameState.h"
 #include "table/TipGrid.h"
+#include "tests/support/NetworkNineBall.h"
 #include "tests/support/RecordingScreen.h"
 #include "window/Keyboard.h"
 
@@ -365,26 +366,8 @@ TEST_F(LoopbackMatchTest, RealTableStrokesWithSideDrawAndFollowEndOnTheSameBitsO
     EXPECT_TRUE(guest.notices.empty());
 }
 
-// New matches here are nine-ball on the classic table while it lives, and,
-// as the window has it during a network match, nobody answers the rules'
-// questions at the end of a shot.
-struct NineBallMatches {
-    NineBallMatches() {
-        SetMatchChoiceMemory(
-            [] {
-                return MatchChoice{TableKind::Classic, GameKind::NineBall, kDefaultRaceTo};
-            },
-            nullptr);
-        SetRulesQuestions([](bool) { return Answerer::Nobody; });
-    }
-    ~NineBallMatches() {
-        SetMatchChoiceMemory(nullptr, nullptr);
-        SetRulesQuestions(nullptr);
-    }
-};
-
 TEST_F(LoopbackMatchTest, NineBallsPushOutIsAnsweredOnTheMachineOfThePlayerAtTheTableAndTakenOnBoth) {
-    NineBallMatches nineBall;
+    test::NetworkNineBall nineBall;
     Connect();
     ASSERT_EQ(guest.match.Game, GameKind::NineBall);
     // While one player's box is open, the other machine says who is choosing
@@ -803,7 +786,7 @@ TEST_F(LoopbackMatchTest, AGuestCannotWipeTheHostsShotLogNorHaveTheMatchSentWith
 TEST_F(LoopbackMatchTest, APushOutAnswerFromThePlayerNotAtTheTableEndsTheMatchAndTheHostsOwnAnswerStands) {
     // The host goes on with a nine-ball match whose break kept it at the
     // table with the push-out offered.
-    NineBallMatches nineBall;
+    test::NetworkNineBall nineBall;
     host.NewMatch("甲", "乙");
     host.match.Rules.BreakShot = false;
     host.match.Rules.Push = PushOut::Available;
