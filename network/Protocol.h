@@ -25,7 +25,8 @@
 
 namespace pool::net {
 
-// 3: nine-ball's push-out answers travel (PushOutChoice), and take a shot number.
+// Raised whenever an older build would misread the conversation; 3 brought
+// nine-ball's push-out answers (PushOutChoice), which take a shot number.
 inline constexpr uint16_t kProtocolVersion = 3;
 inline constexpr uint16_t kDefaultPort = 47147;
 // The largest body of a frame; a progress file's text fits with room to spare.

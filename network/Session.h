@@ -2,21 +2,22 @@
 // One side of a network match: the greeting, whose turn it is, and the
 // agreement of both tables after every shot.
 //
-// Only strokes travel. The player at the table aims, fills the meter and
-// strikes on their own machine; the other machine shows the aim and the meter
-// and plays the same stroke from its angle and strength. After every shot
-// both sides hash the stored part of the match and exchange the hash. Nobody
-// acts before both hashes of the last shot are known and equal; on a
-// difference the host sends its match as a progress file and the guest
-// restores it.
+// Only strokes travel, and the answers to nine-ball's push-out questions.
+// The player at the table aims, fills the meter and strikes on their own
+// machine; the other machine shows the aim and the meter and plays the same
+// stroke from its angle and strength. After every shot both sides hash the
+// stored part of the match and exchange the hash. Nobody acts before both
+// hashes of the last shot are known and equal; on a difference the host
+// sends its match as a progress file and the guest restores it. Such a
+// correction keeps the shot log of the shots before it; after
+// kMaxCorrections of them the two machines are taken not to agree and the
+// network match ends.
 //
-// Nine-ball's push-out questions go to the player at the table, on their own
-// machine, once both tables agree; the keys stay shut on both sides until the
-// answer is in. The answer travels and is taken like a stroke: it has the
-// shot number the next stroke would have had, both tables take it, and both
-// hashes after it must agree before anyone acts. Such a correction keeps the shot log of the shots before it;
-// after kMaxCorrections of them the two machines are taken not to agree and
-// the network match ends.
+// A push-out question goes to the player at the table, on their own machine,
+// once both tables agree on the shot that raised it; the keys stay shut on
+// both sides until the answer is in. The answer travels and is taken like a
+// stroke: it has the shot number the next stroke would have had, both tables
+// take it, and both hashes after it must agree before anyone acts.
 //
 // The guest takes the host's match when it joins, right after a difference
 // it saw itself, and between shots as a new match the host's player started
