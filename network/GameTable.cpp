@@ -211,4 +211,27 @@ RackFrames GameTable::DrawRackFrames() {
     return RackDeck::Draw(PlainScreen());
 }
 
+PushOut GameTable::PushOutState() {
+    return game.Game == GameKind::NineBall ? game.Rules.Push : PushOut::None;
+}
+
+bool GameTable::AskPushOut(PushOut question) {
+    return AskPushOutQuestion(question);
+}
+
+void GameTable::AnswerPushOut(PushOutAnswer answer) {
+    switch (answer) {
+    case PushOutAnswer::Declare:
+        DeclarePushOut();
+        break;
+    case PushOutAnswer::Decline:
+        DeclinePushOut();
+        break;
+    case PushOutAnswer::Shoot:
+    case PushOutAnswer::HandBack:
+        AnswerAfterPushOut(answer == PushOutAnswer::Shoot);
+        break;
+    }
+}
+
 } // namespace pool::net

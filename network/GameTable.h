@@ -40,6 +40,9 @@ class GameTable final : public MatchTable {
     void ShowNetworkStatus(const std::string& text) override;
     RackDeck& Deck() override { return deck_; }
     RackFrames DrawRackFrames() override;
+    PushOut PushOutState() override;
+    bool AskPushOut(PushOut question) override;
+    void AnswerPushOut(PushOutAnswer answer) override;
 
   private:
     Screen& PlainScreen();

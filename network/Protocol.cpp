@@ -209,6 +209,9 @@ bool Check(const Message& message, std::string& why) {
             } else if constexpr (std::is_same_v<T, Bye>) {
                 if (m.reason < ByeReason::Disconnect || m.reason > ByeReason::Flood)
                     why = "未知的断开原因";
+            } else if constexpr (std::is_same_v<T, PushOutChoice>) {
+                if (m.answer < PushOutAnswer::Declare || m.answer > PushOutAnswer::HandBack)
+                    why = "未知的推杆选择";
             }
             return why.empty();
         },
@@ -384,6 +387,10 @@ std::optional<std::string> EncodeFrame(const Message& message) {
                 w.Frames(m.next);
             } else if constexpr (std::is_same_v<T, Bye>) {
                 w.U8(static_cast<uint8_t>(m.reason));
+            } else if constexpr (std::is_same_v<T, PushOutChoice>) {
+                w.U32(m.generation);
+                w.U32(m.shot);
+                w.U8(static_cast<uint8_t>(m.answer));
             }
         },
         message);
@@ -512,6 +519,14 @@ Decoded DecodeBody(std::string_view body) {
     case MessageType::Bye:
         message = Bye{static_cast<ByeReason>(r.U8())};
         break;
+    case MessageType::PushOutChoice: {
+        PushOutChoice m;
+        m.generation = r.U32();
+        m.shot = r.U32();
+        m.answer = static_cast<PushOutAnswer>(r.U8());
+        message = m;
+        break;
+    }
     default:
         out.error = "未知的消息类型 " + std::to_string(type);
         return out;

@@ -25,7 +25,9 @@
 
 namespace pool::net {
 
-inline constexpr uint16_t kProtocolVersion = 2;
+// Raised whenever an older build would misread the conversation; 3 brought
+// nine-ball's push-out answers (PushOutChoice), which take a shot number.
+inline constexpr uint16_t kProtocolVersion = 3;
 inline constexpr uint16_t kDefaultPort = 47147;
 // The largest body of a frame; a progress file's text fits with room to spare.
 inline constexpr size_t kMaxFrameBytes = 4096;
@@ -39,17 +41,18 @@ inline constexpr int kNameMaxCharacters = 6;
 inline constexpr size_t kNameMaxBytes = 4 * kNameMaxCharacters;
 
 enum class MessageType : uint8_t {
-    Hello = 1, // guest -> host: version, physics, join code, guest's name
-    Welcome,   // host -> guest: version, physics, host's name
-    Refuse,    // host -> guest: why the guest may not join
-    Match,     // host -> guest: the whole match as a progress file, and the next rack's frames
-    Aim,       // player at the table -> other: route line and meter
-    Stroke,    // player at the table -> other: the stroke, played on both tables
-    Place,     // player at the table -> other: the cue ball put down by hand
-    ShotHash,  // both, after every shot: the hash of the stored part of the match
-    Rack,      // host -> guest: the frames of the rack after the next one
-    Ping,      // both: still there
-    Bye,       // both: leaving, and why
+    Hello = 1,     // guest -> host: version, physics, join code, guest's name
+    Welcome,       // host -> guest: version, physics, host's name
+    Refuse,        // host -> guest: why the guest may not join
+    Match,         // host -> guest: the whole match as a progress file, and the next rack's frames
+    Aim,           // player at the table -> other: route line and meter
+    Stroke,        // player at the table -> other: the stroke, played on both tables
+    Place,         // player at the table -> other: the cue ball put down by hand
+    ShotHash,      // both, after every shot: the hash of the stored part of the match
+    Rack,          // host -> guest: the frames of the rack after the next one
+    Ping,          // both: still there
+    Bye,           // both: leaving, and why
+    PushOutChoice, // player at the table -> other: the answer to nine-ball's push-out question
 };
 
 // Rotation frames (0 to 6) of the sixteen balls of a rack.
@@ -131,6 +134,20 @@ struct ShotHash {
     bool operator==(const ShotHash&) const = default;
 };
 
+// Nine-ball's two push-out questions, answered by the player at the table:
+// after the break, whether the next stroke is a push-out (Declare or
+// Decline); after the other player's push-out, whether to shoot from there
+// (Shoot) or hand the table back (HandBack). An answer is played like a
+// stroke: it takes the shot number the next stroke would have had, and both
+// tables compare their hash after it.
+enum class PushOutAnswer : uint8_t { Declare = 1, Decline, Shoot, HandBack };
+struct PushOutChoice {
+    uint32_t generation = 0;
+    uint32_t shot = 0;
+    PushOutAnswer answer = PushOutAnswer::Decline;
+    bool operator==(const PushOutChoice&) const = default;
+};
+
 struct Rack {
     uint32_t generation = 0;
     RackFrames next{};
@@ -153,7 +170,8 @@ struct Bye {
     bool operator==(const Bye&) const = default;
 };
 
-using Message = std::variant<Hello, Welcome, Refuse, Match, Aim, Stroke, Place, ShotHash, Rack, Ping, Bye>;
+using Message =
+    std::variant<Hello, Welcome, Refuse, Match, Aim, Stroke, Place, ShotHash, Rack, Ping, Bye, PushOutChoice>;
 
 MessageType TypeOf(const Message& message);
 

@@ -51,6 +51,24 @@ std::string RefusedTryText(RefuseReason reason) {
 
 } // namespace
 
+bool AnswersPushOut(PushOutAnswer answer, PushOut question) {
+    switch (answer) {
+    case PushOutAnswer::Declare:
+    case PushOutAnswer::Decline:
+        return question == PushOut::Available;
+    case PushOutAnswer::Shoot:
+    case PushOutAnswer::HandBack:
+        return question == PushOut::Choosing;
+    }
+    return false;
+}
+
+PushOutAnswer PushOutAnswerOf(PushOut question, bool yes) {
+    if (question == PushOut::Choosing)
+        return yes ? PushOutAnswer::Shoot : PushOutAnswer::HandBack;
+    return yes ? PushOutAnswer::Declare : PushOutAnswer::Decline;
+}
+
 Session::Session(SessionSetup setup, MatchTable& table, SessionListener& listener)
     : setup_(std::move(setup)), table_(table), listener_(listener) {}
 
@@ -71,7 +89,12 @@ bool Session::LocalAtTable() {
 bool Session::LocalPlayerAtTable() const {
     if (!Running())
         return true;
-    return state_ == State::Agreed && table_.ShooterIsA() == LocalIsA();
+    return state_ == State::Agreed && table_.ShooterIsA() == LocalIsA() && !PushOutQuestionStands();
+}
+
+bool Session::PushOutQuestionStands() const {
+    const PushOut push = table_.PushOutState();
+    return push == PushOut::Available || push == PushOut::Choosing;
 }
 
 std::string Session::MatchReplacementRefusal() const {
@@ -94,10 +117,17 @@ void Session::SendMessage(const Message& message) {
 
 void Session::ShowStatus() {
     if (!Running()) {
+        shownStatus_.clear();
         table_.ShowNetworkStatus("");
         return;
     }
-    table_.ShowNetworkStatus(resyncs_ == 0 ? "网络：连线中" : "网络：校正" + std::to_string(resyncs_) + "次");
+    std::string text = resyncs_ == 0 ? "网络：连线中" : "网络：校正" + std::to_string(resyncs_) + "次";
+    // The other player is answering a push-out question on their machine.
+    if (state_ == State::Agreed && PeerAtTable() && PushOutQuestionStands())
+        text = table_.PushOutState() == PushOut::Available ? "网络：对方在考虑是否推杆"
+                                                           : "网络：对方在选择由谁击球";
+    shownStatus_ = text;
+    table_.ShowNetworkStatus(text);
 }
 
 void Session::End(EndReason reason, std::string notice) {
@@ -106,8 +136,10 @@ void Session::End(EndReason reason, std::string notice) {
     const bool wasPlaying = started_;
     state_ = State::Ended;
     aimWaiting_ = false;
-    if (wasPlaying)
+    if (wasPlaying) {
+        shownStatus_.clear();
         table_.ShowNetworkStatus("");
+    }
     listener_.Ended(Ending{reason, wasPlaying, std::move(notice)});
 }
 
@@ -230,6 +262,8 @@ void Session::Receive(std::string_view body, int64_t nowMs) {
                 OnRack(m);
             else if constexpr (std::is_same_v<T, Bye>)
                 OnBye(m);
+            else if constexpr (std::is_same_v<T, PushOutChoice>)
+                OnPushOutChoice(m);
             // A ping only shows the other side is there.
         },
         *decoded.message);
@@ -400,6 +434,7 @@ void Session::OnMatch(const Match& m) {
     peerHash_.reset();
     aimWaiting_ = false;
     state_ = State::Agreed;
+    AskPushOutHere();
 }
 
 void Session::LocalMatchReplaced() {
@@ -441,7 +476,9 @@ void Session::OnStroke(const Stroke& m) {
         return;
     if (!CurrentGeneration(m.generation, "击球"))
         return;
-    if (state_ != State::Agreed || !PeerAtTable() || m.shot != shot_ || table_.ShotRunning()) {
+    // A push-out question is answered before the next stroke.
+    if (state_ != State::Agreed || !PeerAtTable() || m.shot != shot_ || table_.ShotRunning() ||
+        PushOutQuestionStands()) {
         OutOfTurn("击球");
         return;
     }
@@ -459,7 +496,7 @@ void Session::OnPlace(const Place& m) {
         return;
     if (!CurrentGeneration(m.generation, "放置白球"))
         return;
-    if (state_ != State::Agreed || !PeerAtTable()) {
+    if (state_ != State::Agreed || !PeerAtTable() || PushOutQuestionStands()) {
         OutOfTurn("放置白球");
         return;
     }
@@ -468,6 +505,20 @@ void Session::OnPlace(const Place& m) {
         return;
     }
     table_.PlaceCueBall(m.x, m.y);
+}
+
+void Session::OnPushOutChoice(const PushOutChoice& m) {
+    if (Stale(m.generation))
+        return;
+    if (!CurrentGeneration(m.generation, "选择推杆"))
+        return;
+    // Only the player at the table answers, once, the question that stands.
+    if (state_ != State::Agreed || !PeerAtTable() || m.shot != shot_ || table_.ShotRunning() ||
+        !AnswersPushOut(m.answer, table_.PushOutState())) {
+        OutOfTurn("选择推杆");
+        return;
+    }
+    TakePushOutAnswer(m.answer);
 }
 
 void Session::OnRack(const Rack& m) {
@@ -529,6 +580,7 @@ void Session::Compare() {
         localHash_.reset();
         peerHash_.reset();
         state_ = State::Agreed;
+        AskPushOutHere();
         return;
     }
     if (shot_ == 0) {
@@ -609,6 +661,56 @@ void Session::LocalCueBallPlaced(float x, float y) {
     if (!Running() || state_ != State::Agreed || !LocalAtTable())
         return;
     SendMessage(Place{generation_, x, y});
+}
+
+// ------------------------------------------------------------------ the push-out
+
+void Session::AskPushOutHere() {
+    // The status says when the other player is the one answering, and stops
+    // saying it once the answer is in.
+    const bool peerAnswers = PeerAtTable() && PushOutQuestionStands();
+    if (peerAnswers || shownStatus_.find("对方在") != std::string::npos)
+        ShowStatus();
+    if (askPosted_ || !Running() || state_ != State::Agreed || !LocalAtTable() || !PushOutQuestionStands())
+        return;
+    askPosted_ = true;
+    // The box opens from the event loop, never inside the handling of the
+    // message that settled the shot.
+    listener_.Post([alive = std::weak_ptr<bool>(alive_), this, table = &table_, present = table_.Presence(),
+                    generation = generation_, shot = shot_] {
+        if (!alive.lock())
+            return;
+        askPosted_ = false;
+        const PushOut question = table->PushOutState();
+        if (!AskingStill(generation, shot, question))
+            return;
+        const bool yes = table->AskPushOut(question);
+        const PushOutAnswer answer = PushOutAnswerOf(question, yes);
+        // The session may have ended or gone, or the match moved on, while the player thought.
+        if (alive.lock() && AskingStill(generation, shot, question)) {
+            SendMessage(PushOutChoice{generation_, shot_, answer});
+            TakePushOutAnswer(answer);
+            return;
+        }
+        // Without the network match, the match goes on at this keyboard with the answer.
+        if ((!alive.lock() || Ended()) && present.lock() && table->PushOutState() == question)
+            table->AnswerPushOut(answer);
+    });
+}
+
+bool Session::AskingStill(uint32_t generation, uint32_t shot, PushOut question) const {
+    return Running() && state_ == State::Agreed && generation_ == generation && shot_ == shot &&
+           table_.ShooterIsA() == LocalIsA() &&
+           (question == PushOut::Available || question == PushOut::Choosing) &&
+           table_.PushOutState() == question;
+}
+
+void Session::TakePushOutAnswer(PushOutAnswer answer) {
+    table_.AnswerPushOut(answer);
+    localHash_ = MatchHash(table_.Record(), table_.Rules());
+    SendMessage(ShotHash{generation_, shot_, *localHash_});
+    state_ = State::Settling;
+    Compare();
 }
 
 void Session::Leave(ByeReason reason) {

@@ -2,15 +2,22 @@
 // One side of a network match: the greeting, whose turn it is, and the
 // agreement of both tables after every shot.
 //
-// Only strokes travel. The player at the table aims, fills the meter and
-// strikes on their own machine; the other machine shows the aim and the meter
-// and plays the same stroke from its angle and strength. After every shot
-// both sides hash the stored part of the match and exchange the hash. Nobody
-// acts before both hashes of the last shot are known and equal; on a
-// difference the host sends its match as a progress file and the guest
-// restores it. Such a correction keeps the shot log of the shots before it;
-// after kMaxCorrections of them the two machines are taken not to agree and
-// the network match ends.
+// Only strokes travel, and the answers to nine-ball's push-out questions.
+// The player at the table aims, fills the meter and strikes on their own
+// machine; the other machine shows the aim and the meter and plays the same
+// stroke from its angle and strength. After every shot both sides hash the
+// stored part of the match and exchange the hash. Nobody acts before both
+// hashes of the last shot are known and equal; on a difference the host
+// sends its match as a progress file and the guest restores it. Such a
+// correction keeps the shot log of the shots before it; after
+// kMaxCorrections of them the two machines are taken not to agree and the
+// network match ends.
+//
+// A push-out question goes to the player at the table, on their own machine,
+// once both tables agree on the shot that raised it; the keys stay shut on
+// both sides until the answer is in. The answer travels and is taken like a
+// stroke: it has the shot number the next stroke would have had, both tables
+// take it, and both hashes after it must agree before anyone acts.
 //
 // The guest takes the host's match when it joins, right after a difference
 // it saw itself, and between shots as a new match the host's player started
@@ -37,6 +44,7 @@
 #include "network/Protocol.h"
 #include "network/RackDeck.h"
 #include "progress/ProgressFile.h"
+#include "rules/GameKind.h"
 
 namespace pool::net {
 
@@ -99,7 +107,28 @@ class MatchTable {
     // The frames racks take during the match, and fresh ones as a rack draws them.
     virtual RackDeck& Deck() = 0;
     virtual RackFrames DrawRackFrames() = 0;
+    // Nine-ball's push-out as the match stands: Available or Choosing is a
+    // question for the player at the table.
+    virtual PushOut PushOutState() { return PushOut::None; }
+    // Asks this machine's player, who is at the table, the question that
+    // stands: true for yes (push out; shoot after the other's push-out).
+    virtual bool AskPushOut(PushOut /*question*/) { return true; }
+    // Takes the answer of the player at the table, as at one keyboard.
+    virtual void AnswerPushOut(PushOutAnswer /*answer*/) {}
+
+    // Lets a task that may outlive the session (a question whose box is
+    // open while the connection goes) know whether the table is still there.
+    std::weak_ptr<bool> Presence() const { return present_; }
+
+  private:
+    std::shared_ptr<bool> present_ = std::make_shared<bool>(true);
 };
+
+// Whether `answer` answers `question` (Available: Declare or Decline;
+// Choosing: Shoot or HandBack).
+bool AnswersPushOut(PushOutAnswer answer, PushOut question);
+// The answer that a yes or a no to `question` gives.
+PushOutAnswer PushOutAnswerOf(PushOut question, bool yes);
 
 // How a session ended.
 enum class EndReason {
@@ -174,6 +203,8 @@ class Session {
     void LocalStrokeStarting();
     void ShotEnded();
     void LocalCueBallPlaced(float x, float y);
+    // Whether a push-out question waits for the answer of the player at the table.
+    bool PushOutQuestionStands() const;
     void LocalMatchReplaced();
     // This player ends the network match.
     void Leave(ByeReason reason);
@@ -225,6 +256,13 @@ class Session {
     void OnPlace(const Place& m);
     void OnShotHash(const ShotHash& m);
     void OnRack(const Rack& m);
+    void OnPushOutChoice(const PushOutChoice& m);
+    // The shot is agreed: a push-out question of this side's player is asked.
+    void AskPushOutHere();
+    // The question of this generation and shot is still this side's to answer.
+    bool AskingStill(uint32_t generation, uint32_t shot, PushOut question) const;
+    // Either side's answer, on this table, and the hash after it.
+    void TakePushOutAnswer(PushOutAnswer answer);
     void OnBye(const Bye& m);
     // Host: whether a guest's message belongs to an older match (and is dropped).
     bool Stale(uint32_t generation) const;
@@ -252,6 +290,8 @@ class Session {
     bool aimWaiting_ = false;
     std::deque<int64_t> aimsReceivedMs_; // the times of the last aims that arrived
     bool aimTurned_ = false;             // an arrow key turned the aim since the last aim sent
+    bool askPosted_ = false;             // the push-out question is on its way to this side's player
+    std::string shownStatus_;            // what the network's status field shows
     // Lets a posted stroke know whether the session is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

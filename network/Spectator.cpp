@@ -143,16 +143,45 @@ void Spectator::OnSeat(std::string_view client, std::string_view body) {
                     if (alive.lock())
                         table->PlayStroke(m);
                 });
+            } else if constexpr (std::is_same_v<T, PushOutChoice>) {
+                // The answer to the question the stroke on this table leaves
+                // waits for the stroke's end (the players' tables got there first).
+                if (shotRunning_ && m.generation == generation_ && m.shot == nextShot_ && !lost_)
+                    choiceAfterShot_ = HeldChoice{std::string(client), m};
+                else
+                    TakeChoice(client, m);
             }
             // Greetings, hashes, pings and goodbyes are between the players.
         },
         *decoded.message);
 }
 
+void Spectator::TakeChoice(std::string_view client, const PushOutChoice& m) {
+    if (m.generation != generation_ || lost_)
+        return;
+    // Only the player at the table answers the question that stands.
+    if ((client == host_) != table_.ShooterIsA()) {
+        problem_ = "推杆的选择不是轮到击球的一方作出的";
+        return;
+    }
+    if (m.shot != nextShot_ || shotRunning_ || table_.ShotRunning() ||
+        !AnswersPushOut(m.answer, table_.PushOutState())) {
+        lost_ = true; // the next board puts the table right
+        return;
+    }
+    ++nextShot_;
+    table_.AnswerPushOut(m.answer);
+}
+
 void Spectator::ShotEnded() {
     if (!shotRunning_)
         return;
     shotRunning_ = false;
+    if (choiceAfterShot_) {
+        const HeldChoice held = std::move(*choiceAfterShot_);
+        choiceAfterShot_.reset();
+        TakeChoice(held.client, held.choice);
+    }
     if (waiting_) {
         std::optional<Board> board = std::move(waiting_);
         waiting_.reset();

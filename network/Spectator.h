@@ -1,8 +1,8 @@
 #pragma once
 // Watching a match at the game server: the match as it stands when the
 // spectator arrives (the host's board: its match as a progress file, checked
-// like a loaded one), then every aim, placement and stroke of the two players
-// as they play, on the spectator's own table. A spectator never sends
+// like a loaded one), then every aim, placement, stroke and push-out answer
+// of the two players as they play, on the spectator's own table. A spectator never sends
 // anything to the players; what it receives from anyone but the two players
 // is dropped, and anything out of order waits for the next board.
 
@@ -57,12 +57,20 @@ class Spectator {
   private:
     bool FromPlayer(std::string_view client) const;
     void Apply(const Board& board);
+    // A push-out answer from `client`, checked as the players check it.
+    void TakeChoice(std::string_view client, const PushOutChoice& choice);
+
+    struct HeldChoice {
+        std::string client;
+        PushOutChoice choice;
+    };
 
     std::string host_;
     MatchTable& table_;
     std::function<void(std::function<void()>)> post_;
-    std::optional<Board> board_;   // the board in use
-    std::optional<Board> waiting_; // a board that came during a shot
+    std::optional<Board> board_;                // the board in use
+    std::optional<Board> waiting_;              // a board that came during a shot
+    std::optional<HeldChoice> choiceAfterShot_; // a push-out answer that came during a shot
     uint32_t generation_ = 0;
     uint32_t nextShot_ = 0;
     bool shotRunning_ = false;

@@ -157,25 +157,17 @@ void ShowFreshRack() {
 }
 
 // The push-out questions for the player now at the table. The computer
-// answers its own when its turn comes; nobody answers in a network match.
+// answers its own when its turn comes; in a network match the question waits
+// for both tables to agree on the shot.
 void AskPushOut() {
-    Screen& screen = TheScreen();
     const bool a = game.Shooter != "B";
-    const Answerer who = AnswererFor(a);
-    if (game.Rules.Push == PushOut::Available && who == Answerer::Person) {
-        const MessageAnswer answer = screen.MessageBox(
-            NameOf(a) + "：开球后的这一杆可以推杆（不计碰球犯规，之后由对方决定谁来击球）。要推杆吗？",
-            kPushOutTitle, MessageIcon::Question, MessageButtons::YesNo);
-        if (answer == MessageAnswer::Yes)
+    if (AnswererFor(a) != Answerer::Person)
+        return;
+    if (game.Rules.Push == PushOut::Available) {
+        if (AskPushOutQuestion(PushOut::Available))
             DeclarePushOut();
-    } else if (game.Rules.Push == PushOut::Choosing && who != Answerer::Computer) {
-        bool shoot = true;
-        if (who == Answerer::Person)
-            shoot = screen.MessageBox(NameOf(!a) + "推杆完毕。" + NameOf(a) + "：由您击球吗？（选“否”则由" +
-                                          NameOf(!a) + "继续击球）",
-                                      kPushOutTitle, MessageIcon::Question,
-                                      MessageButtons::YesNo) == MessageAnswer::Yes;
-        AnswerAfterPushOut(shoot);
+    } else if (game.Rules.Push == PushOut::Choosing) {
+        AnswerAfterPushOut(AskPushOutQuestion(PushOut::Choosing));
     }
 }
 
@@ -233,6 +225,24 @@ bool DeclarePushOut() {
     game.Rules.Push = PushOut::Declared;
     ShowTurn();
     return true;
+}
+
+bool DeclinePushOut() {
+    if (game.Rules.Push != PushOut::Available)
+        return false;
+    game.Rules.Push = PushOut::None;
+    ShowTurn();
+    return true;
+}
+
+bool AskPushOutQuestion(PushOut question) {
+    const bool a = game.Shooter != "B";
+    const std::string text =
+        question == PushOut::Choosing
+            ? NameOf(!a) + "推杆完毕。" + NameOf(a) + "：由您击球吗？（选“否”则由" + NameOf(!a) + "继续击球）"
+            : NameOf(a) + "：开球后的这一杆可以推杆（不计碰球犯规，之后由对方决定谁来击球）。要推杆吗？";
+    return TheScreen().MessageBox(text, kPushOutTitle, MessageIcon::Question, MessageButtons::YesNo) ==
+           MessageAnswer::Yes;
 }
 
 bool AnswerAfterPushOut(bool shoot) {

@@ -34,8 +34,9 @@ std::string FoulText(Foul foul);
 // Who answers the rules' questions (push out? shoot after a push-out?) for a
 // player: a person, in a message box; the computer player, on its own turn
 // and without a box (DeclarePushOut and AnswerAfterPushOut, as a person's
-// answer); or nobody, in a network match, where both tables must decide
-// alike: no push-out, and shoot after the other player's push-out.
+// answer); or nobody at the end of the shot, in a network match: the question
+// stands until both tables agree on the shot, and the player at the table
+// answers it then on their own machine, the same box (AskPushOutQuestion).
 enum class Answerer : uint8_t { Nobody, Person, Computer };
 // Unset, a person answers for player one and for a player two who is not the
 // computer, and the computer for a player two who is.
@@ -50,6 +51,13 @@ bool DeclarePushOut();
 // hands the table back (false); shows who is at the table. False, changing
 // nothing, when there is no push-out to answer.
 bool AnswerAfterPushOut(bool shoot);
+// The player at the table lets the offered push-out go: the next stroke is
+// an ordinary one, and the offer is no longer open. False, changing nothing,
+// when no push-out is offered.
+bool DeclinePushOut();
+// The box that asks the player at the table the push-out question that
+// stands (PushOut::Available or PushOut::Choosing): true for yes.
+bool AskPushOutQuestion(PushOut question);
 
 // After StartRound has set up the players: the first rack of a match of
 // eight-ball or nine-ball, first to `raceTo` racks, with a fresh seed, drawn

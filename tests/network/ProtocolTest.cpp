@@ -68,6 +68,8 @@ TEST(ProtocolTest, EveryMessageComesBackAsItWasSentToTheLastBit) {
         Ping{},
         Bye{ByeReason::WindowClosed},
         Bye{ByeReason::NoAgreement},
+        PushOutChoice{4, 2, PushOutAnswer::Declare},
+        PushOutChoice{9, 0xFFFFFFFF, PushOutAnswer::HandBack},
     };
     for (const Message& sent : messages) {
         SCOPED_TRACE(static_cast<int>(TypeOf(sent)));
@@ -97,13 +99,14 @@ TEST(ProtocolTest, BodiesThatFailTheirChecksAreRefusedWithAReason) {
     const std::string hello = Body(Hello{kProtocolVersion, 1, "123456", "甲"});
     const std::string welcome = Body(Welcome{kProtocolVersion, 1, "甲"});
     const std::string match = Body(Match{1, {}, MatchText(), {}});
+    const std::string choice = Body(PushOutChoice{1, 2, PushOutAnswer::Shoot});
     struct Case {
         const char* what;
         std::string body;
     };
     std::vector<Case> cases = {
         {"empty", ""},
-        {"unknown type", std::string(1, '\x0C')},
+        {"unknown type", std::string(1, '\x0D')},
         {"type zero", std::string(1, '\0')},
         {"truncated stroke", stroke.substr(0, stroke.size() - 1)},
         {"stroke with a byte after it", stroke + '\0'},
@@ -114,6 +117,11 @@ TEST(ProtocolTest, BodiesThatFailTheirChecksAreRefusedWithAReason) {
         {"refusal of no kind", std::string("\x03\x00", 2)},
         {"refusal beyond the kinds", std::string("\x03\x07", 2)},
         {"bye of no kind", std::string("\x0B\x09", 2)},
+        // Push-out answer: type, generation, shot, answer.
+        {"push-out answer of no kind", choice.substr(0, 9) + '\0'},
+        {"push-out answer beyond the kinds", choice.substr(0, 9) + '\x05'},
+        {"truncated push-out answer", choice.substr(0, 9)},
+        {"push-out answer with a byte after it", choice + '\0'},
     };
     const auto withDouble = [](std::string body, size_t at, double value) {
         PutDouble(body, at, value);
@@ -234,6 +242,7 @@ TEST(ProtocolTest, NothingThatFailsTheChecksIsEverSent) {
     EXPECT_FALSE(EncodeFrame(Aim{1, 0, 3, 323, 195, true, false}));
     EXPECT_FALSE(EncodeFrame(Hello{kProtocolVersion, 1, "12345", "甲"}));
     EXPECT_FALSE(EncodeFrame(Welcome{kProtocolVersion, 1, "七个字的名字呀"}));
+    EXPECT_FALSE(EncodeFrame(PushOutChoice{1, 1, static_cast<PushOutAnswer>(0)}));
     // A match text beyond a frame.
     EXPECT_FALSE(EncodeFrame(Match{1, {}, std::string(kMaxFrameBytes, 'x'), {}}));
 }

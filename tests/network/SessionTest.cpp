@@ -49,7 +49,9 @@ class QuietScreen final : public Screen {
 
 // The match as the session sees it. A stroke moves the cue ball by its
 // strength and passes the turn; a full-strength stroke ends the round and
-// racks with the deck's frames; a stroke of strength 2 pots the cue ball.
+// racks with the deck's frames; a stroke of strength 2 pots the cue ball; a
+// stroke of strength 4 offers the next player the push-out, and the stroke
+// after a push-out is declared leaves the next player to choose.
 class FakeTable final : public MatchTable {
   public:
     bool MatchToGoOn() override { return active; }
@@ -94,6 +96,19 @@ class FakeTable final : public MatchTable {
     void ShowNetworkStatus(const std::string& text) override { status = text; }
     RackDeck& Deck() override { return deck; }
     RackFrames DrawRackFrames() override { return RackDeck::Draw(screen); }
+    PushOut PushOutState() override { return rules.rules.Push; }
+    bool AskPushOut(PushOut question) override {
+        asked.push_back(question);
+        if (whileAsked)
+            whileAsked();
+        return pushOutYes;
+    }
+    void AnswerPushOut(PushOutAnswer answer) override {
+        answers.push_back(answer);
+        rules.rules.Push = answer == PushOutAnswer::Declare ? PushOut::Declared : PushOut::None;
+        if (answer == PushOutAnswer::HandBack)
+            record.Shooter = record.Shooter == "A" ? "B" : "A";
+    }
 
     // The rules of the stand-in, the same on both sides.
     void Apply(const Stroke& s) {
@@ -106,6 +121,9 @@ class FakeTable final : public MatchTable {
             ++record.RoundNo;
         }
         record.Shooter = record.Shooter == "A" ? "B" : "A";
+        rules.rules.Push = s.power == 4                            ? PushOut::Available
+                           : rules.rules.Push == PushOut::Declared ? PushOut::Choosing
+                                                                   : PushOut::None;
         if (diverge) {
             record.BallY[5] += 1e-9; // this side's table drifts
             diverge = false;
@@ -133,6 +151,10 @@ class FakeTable final : public MatchTable {
     RackDeck deck;
     QuietScreen screen;
     std::function<void()> afterStroke;
+    std::vector<PushOut> asked;         // the push-out questions this side's player was asked
+    std::vector<PushOutAnswer> answers; // the push-out answers this table took
+    bool pushOutYes = true;
+    std::function<void()> whileAsked; // runs while the question's box is open
 };
 
 struct Side : SessionListener {
@@ -303,6 +325,60 @@ TEST_F(SessionTest, AScriptedRoundPlaysEveryStrokeOnBothTablesAndTheHashesAgree)
     EXPECT_TRUE(guest.endings.empty());
 }
 
+TEST_F(SessionTest, PushOutQuestionsAreAnsweredAtTheTableAndTheAnswerIsPlayedOnBothLikeAStroke) {
+    Open();
+    // While a box is open, messages go on arriving (Run): nobody may play,
+    // and the other side's status says who is choosing.
+    const auto whileAsked = [this](Side& asked, const char* otherStatus) {
+        return [this, &asked, otherStatus] {
+            Run();
+            Side& other = &asked == &host ? guest : host;
+            EXPECT_FALSE(asked.session->LocalPlayerAtTable());
+            EXPECT_FALSE(other.session->LocalPlayerAtTable());
+            EXPECT_EQ(other.table.status, otherStatus);
+        };
+    };
+    // A break that offers the guest the push-out: only the guest's player is
+    // asked, once both tables agree on the break.
+    guest.table.whileAsked = whileAsked(guest, "网络：对方在考虑是否推杆");
+    LocalStroke(host, 4);
+    ASSERT_EQ(guest.table.asked, std::vector<PushOut>{PushOut::Available});
+    EXPECT_TRUE(host.table.asked.empty());
+    // The yes went to both tables, and both hashes after it agreed.
+    EXPECT_EQ(host.table.answers, std::vector<PushOutAnswer>{PushOutAnswer::Declare});
+    EXPECT_EQ(guest.table.answers, host.table.answers);
+    EXPECT_EQ(host.table.rules.rules.Push, PushOut::Declared);
+    EXPECT_EQ(guest.table.rules, host.table.rules);
+    EXPECT_EQ(guest.SentOf(MessageType::PushOutChoice), 1);
+    EXPECT_EQ(host.SentOf(MessageType::PushOutChoice), 0);
+    // The answer took the shot number the next stroke would have had.
+    EXPECT_EQ(host.session->Shot(), 3u);
+    EXPECT_EQ(guest.session->Shot(), 3u);
+    EXPECT_TRUE(guest.session->LocalPlayerAtTable());
+    EXPECT_EQ(host.table.status, "网络：连线中");
+
+    // The guest's push-out: the host chooses, here to hand the table back.
+    host.table.pushOutYes = false;
+    host.table.whileAsked = whileAsked(host, "网络：对方在选择由谁击球");
+    LocalStroke(guest, 40);
+    EXPECT_EQ(host.table.asked, std::vector<PushOut>{PushOut::Choosing});
+    EXPECT_EQ(guest.table.asked.size(), 1u);
+    EXPECT_EQ(guest.table.answers.back(), PushOutAnswer::HandBack);
+    EXPECT_EQ(guest.table.record, host.table.record);
+    EXPECT_EQ(guest.table.rules, host.table.rules);
+    EXPECT_EQ(MatchHash(host.table.record, host.table.rules),
+              MatchHash(guest.table.record, guest.table.rules));
+    EXPECT_EQ(host.table.record.Shooter, "B"); // the guest pushed out and plays again
+    EXPECT_TRUE(guest.session->LocalPlayerAtTable());
+    EXPECT_FALSE(host.session->LocalPlayerAtTable());
+    EXPECT_EQ(guest.table.status, "网络：连线中");
+    EXPECT_EQ(host.session->Shot(), 5u);
+    EXPECT_EQ(guest.session->Shot(), 5u);
+    EXPECT_EQ(host.session->Resyncs(), 0);
+    EXPECT_TRUE(host.endings.empty());
+    EXPECT_TRUE(guest.endings.empty());
+}
+
 TEST_F(SessionTest, TheAimTurnsOnTheOtherTableAtMostTwentyTimesASecond) {
     Open();
     // A second of arrow keys every 5 ms.
@@ -457,6 +533,10 @@ TEST_F(SessionTest, MessagesOutOfTurnCloseTheConnectionAndChangeNothing) {
         std::function<Message(SessionTest&)> message;
         std::function<void(SessionTest&)> before = nullptr;
     };
+    // The host, at the table, has the push-out question before it on both tables.
+    const auto offerPushOut = [](SessionTest& t) {
+        t.host.table.rules.rules.Push = t.guest.table.rules.rules.Push = PushOut::Available;
+    };
     const std::vector<Case> cases = {
         {"a stroke from the side not at the table", true,
          [](SessionTest&) { return Stroke{1, 1, 10, 40, 10, 3, 360}; }},
@@ -504,6 +584,45 @@ TEST_F(SessionTest, MessagesOutOfTurnCloseTheConnectionAndChangeNothing) {
          [](SessionTest&) {
              return Rack{1, {}};
          }},
+        {"a push-out answer from the side not at the table", true,
+         [](SessionTest&) {
+             return PushOutChoice{1, 1, PushOutAnswer::Declare};
+         },
+         offerPushOut},
+        {"a push-out answer with no question standing", false,
+         [](SessionTest&) {
+             return PushOutChoice{1, 1, PushOutAnswer::Declare};
+         }},
+        {"a push-out answer of a shot to come", false,
+         [](SessionTest&) {
+             return PushOutChoice{1, 2, PushOutAnswer::Declare};
+         },
+         offerPushOut},
+        {"a push-out answer of a shot already played", false,
+         [](SessionTest&) {
+             return PushOutChoice{1, 0, PushOutAnswer::Declare};
+         },
+         offerPushOut},
+        {"a push-out answer of another match", false,
+         [](SessionTest&) {
+             return PushOutChoice{2, 1, PushOutAnswer::Declare};
+         },
+         offerPushOut},
+        {"an answer to the other push-out question", false,
+         [](SessionTest&) {
+             return PushOutChoice{1, 1, PushOutAnswer::HandBack};
+         },
+         offerPushOut},
+        {"a stroke before the push-out question is answered", false,
+         [](SessionTest&) { return Stroke{1, 1, 10, 40, 10, 3, 360}; }, offerPushOut},
+        {"a placement before the push-out question is answered", false,
+         [](SessionTest&) {
+             return Place{1, 200, 200};
+         },
+         [offerPushOut](SessionTest& t) {
+             offerPushOut(t);
+             t.guest.table.record.CueInHand = true;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -524,6 +643,7 @@ TEST_F(SessionTest, MessagesOutOfTurnCloseTheConnectionAndChangeNothing) {
         EXPECT_TRUE(to.table.played.empty());
         EXPECT_TRUE(to.table.shownAims.empty());
         EXPECT_TRUE(to.table.placements.empty());
+        EXPECT_TRUE(to.table.answers.empty());
         EXPECT_EQ(to.table.status, ""); // the status bar has its field back
         // The other side hears why and plays on alone.
         ASSERT_EQ(from.endings.size(), 1u);

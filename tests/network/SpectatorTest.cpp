@@ -36,7 +36,8 @@ std::string Body(const Message& m) {
     return EncodeFrame(m)->substr(kFrameHeaderBytes);
 }
 
-// The spectator's table: it records what it is asked to show.
+// The spectator's table: it records what it is asked to show. A stroke
+// leaves `pushAfterStroke` standing.
 class WatchedTable final : public MatchTable {
   public:
     bool MatchToGoOn() override { return true; }
@@ -57,12 +58,21 @@ class WatchedTable final : public MatchTable {
     void PlayStroke(const Stroke& s) override {
         played.push_back(s);
         record.BallX[0] += s.power;
+        push = pushAfterStroke;
     }
     void ShowNetworkStatus(const std::string&) override {}
     RackDeck& Deck() override { return deck; }
     RackFrames DrawRackFrames() override { return {}; }
+    PushOut PushOutState() override { return push; }
+    void AnswerPushOut(PushOutAnswer answer) override {
+        answers.push_back(answer);
+        push = PushOut::None;
+    }
 
     ProgressRecord record;
+    PushOut push = PushOut::None;
+    PushOut pushAfterStroke = PushOut::None;
+    std::vector<PushOutAnswer> answers;
     RackDeck deck;
     std::vector<Aim> aims;
     std::vector<Stroke> played;
@@ -131,6 +141,53 @@ TEST_F(SpectatorTest, StrokesOfThePlayersArePlayedInTurnAndNobodyElsesAre) {
     spectator.OnSeat("dp-host", Body(Stroke{3, 10, 10, 4, 10, 3, 360}));
     RunPosted();
     EXPECT_EQ(table.record.BallX[0], 204);
+}
+
+TEST_F(SpectatorTest, APushOutAnswerIsTakenOnlyFromThePlayerAtTheTableInItsTurn) {
+    // The board's shot 7 leaves the host (player one) at the table with the push-out offered.
+    struct Case {
+        const char* what;
+        const char* from;
+        PushOutChoice choice;
+        PushOut standing;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the player at the table", "dp-host", {3, 8, PushOutAnswer::Declare}, PushOut::Available, true},
+        {"the other player", "dp-guest", {3, 8, PushOutAnswer::Declare}, PushOut::Available, false},
+        {"someone else", "dp-stranger", {3, 8, PushOutAnswer::Decline}, PushOut::Available, false},
+        {"a shot to come", "dp-host", {3, 9, PushOutAnswer::Declare}, PushOut::Available, false},
+        {"a shot already played", "dp-host", {3, 7, PushOutAnswer::Declare}, PushOut::Available, false},
+        {"an older match", "dp-host", {2, 8, PushOutAnswer::Declare}, PushOut::Available, false},
+        {"no question standing", "dp-host", {3, 8, PushOutAnswer::Declare}, PushOut::None, false},
+        {"the other question", "dp-host", {3, 8, PushOutAnswer::Shoot}, PushOut::Available, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchedTable watched;
+        Spectator fan("dp-host", watched, [](std::function<void()>) {});
+        fan.OnBoard(*EncodeBoard(SomeBoard(3, 7, 150)));
+        watched.push = c.standing;
+        fan.OnSeat(c.from, Body(c.choice));
+        EXPECT_EQ(watched.answers.size(), c.taken ? 1u : 0u);
+        EXPECT_EQ(fan.NextShot(), c.taken ? 9u : 8u);
+    }
+
+    // An answer that comes while this table still plays the stroke before it
+    // (a break that keeps its player at the table) waits for the stroke's end.
+    spectator.OnBoard(*EncodeBoard(SomeBoard(3, 7, 150)));
+    table.pushAfterStroke = PushOut::Available;
+    spectator.OnSeat("dp-host", Body(Stroke{3, 8, 10, 20, 10, 3, 360}));
+    spectator.OnSeat("dp-host", Body(PushOutChoice{3, 9, PushOutAnswer::Decline}));
+    EXPECT_TRUE(table.answers.empty());
+    RunPosted();
+    EXPECT_EQ(table.answers, std::vector<PushOutAnswer>{PushOutAnswer::Decline});
+    EXPECT_EQ(spectator.NextShot(), 10u);
+    // The stroke after it follows on.
+    table.pushAfterStroke = PushOut::None;
+    spectator.OnSeat("dp-host", Body(Stroke{3, 10, 10, 4, 10, 3, 360}));
+    RunPosted();
+    EXPECT_EQ(table.played.size(), 2u);
 }
 
 TEST_F(SpectatorTest, ABoardOfTheSameShotRestoresOnlyATableThatDrifted) {

@@ -111,13 +111,33 @@ TEST_F(RulesPlayTest, PushOutIsAskedAndTheOpponentChooses) {
     EXPECT_EQ(screen.messages.back().title, kPushOutTitle);
     EXPECT_TRUE(Contains(screen.messages.back().text, "乙：由您击球吗"));
 
-    // Where nobody here may answer (a network match), there is no push-out,
-    // and after a push-out the other player shoots.
+    // Where nobody answers at the end of the shot (a network match), each
+    // question stands, unanswered and without a box, until the player at the
+    // table is asked on their own machine.
     Start(GameKind::NineBall, 5);
     SetRulesQuestions([](bool) { return Answerer::Nobody; });
     Play(Stroke(1, {4}));
     EXPECT_EQ(game.Rules.Push, PushOut::Available);
     EXPECT_TRUE(screen.messages.empty());
+    ASSERT_TRUE(DeclarePushOut());
+    Play(Stroke(6, {}, false));
+    EXPECT_EQ(game.Rules.Push, PushOut::Choosing);
+    EXPECT_EQ(game.Shooter, "B");
+    EXPECT_TRUE(screen.messages.empty());
+    // The question in its box, as at one keyboard.
+    screen.answers = {MessageAnswer::No};
+    EXPECT_FALSE(AskPushOutQuestion(PushOut::Choosing));
+    ASSERT_EQ(screen.messages.size(), 1u);
+    EXPECT_EQ(screen.messages[0].title, kPushOutTitle);
+    EXPECT_TRUE(Contains(screen.messages[0].text, "甲推杆完毕。乙：由您击球吗"));
+    // A push-out offered and let go is no longer open.
+    Start(GameKind::NineBall, 5);
+    Play(Stroke(1, {4}));
+    EXPECT_FALSE(AnswerAfterPushOut(true));
+    EXPECT_TRUE(DeclinePushOut());
+    EXPECT_EQ(game.Rules.Push, PushOut::None);
+    EXPECT_FALSE(DeclinePushOut());
+    EXPECT_FALSE(DeclarePushOut());
 }
 
 TEST_F(RulesPlayTest, TheComputerAnswersItsOwnPushOutQuestionsWithoutABox) {

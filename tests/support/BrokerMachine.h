@@ -72,8 +72,20 @@ class BrokerMachine final : public net::MatchTable {
     ProgressRecord Record() override {
         return In([&] { return table_.Record(); });
     }
+    MatchRulesRecord Rules() override {
+        return In([&] { return table_.Rules(); });
+    }
+    void CommitRules(const MatchRulesRecord& r) override {
+        In([&] { table_.CommitRules(r); });
+    }
     void Restore(const ProgressRecord& r) override {
         In([&] { table_.Restore(r); });
+    }
+    void RestoreWatched(const ProgressRecord& r) override {
+        In([&] { table_.RestoreWatched(r); });
+    }
+    void Correct(const ProgressRecord& r) override {
+        In([&] { table_.Correct(r); });
     }
     void Commit(const ProgressRecord& r) override {
         In([&] { table_.Commit(r); });
@@ -103,6 +115,17 @@ class BrokerMachine final : public net::MatchTable {
     net::RackDeck& Deck() override { return table_.Deck(); }
     net::RackFrames DrawRackFrames() override {
         return In([&] { return table_.DrawRackFrames(); });
+    }
+    PushOut PushOutState() override {
+        return In([&] { return table_.PushOutState(); });
+    }
+    bool AskPushOut(PushOut question) override {
+        ++questionsAsked;
+        return In([&] { return table_.AskPushOut(question); });
+    }
+    void AnswerPushOut(net::PushOutAnswer answer) override {
+        ++pushOutAnswers;
+        In([&] { table_.AnswerPushOut(answer); });
     }
 
     // The player at this machine's keyboard.
@@ -139,6 +162,8 @@ class BrokerMachine final : public net::MatchTable {
     net::BrokerPeer peer;
     std::vector<std::string> notices;
     int strokesPlayed = 0;
+    int questionsAsked = 0; // push-out questions put to this machine's player
+    int pushOutAnswers = 0; // push-out answers this table took, its own or another's
 };
 
 } // namespace pool::test

@@ -20,6 +20,7 @@
 #include "network/qt/MqttLink.h"
 #include "progress/ProgressFile.h"
 #include "tests/support/BrokerMachine.h"
+#include "tests/support/NetworkNineBall.h"
 #include "tests/support/RecordingScreen.h"
 #include "tests/support/TestBroker.h"
 
@@ -385,6 +386,63 @@ TEST_F(BrokerMatchTest, ASpectatorFindsTheMatchAsItStandsSeesEveryStrokeAndEndsW
     // Leaving takes the spectator off the players' count.
     fan.peer.StopWatching();
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.peer.Watchers() == 0; }, kWaitMs));
+}
+
+TEST_F(BrokerMatchTest, NineBallsPushOutAnswersTravelThroughTheServerToTheOtherPlayerAndTheSpectator) {
+    test::NetworkNineBall nineBall;
+    Meet();
+    ASSERT_EQ(guest.match.Game, GameKind::NineBall);
+    Machine fan;
+    GoOnline(fan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fan.peer.Tables().size() == 1; }, kWaitMs));
+    QString error;
+    ASSERT_TRUE(fan.peer.Watch(host.peer.ClientId(), &error)) << error.toStdString();
+    const auto fanHasTheMatch = [&] {
+        return WriteProgressText(TakeProgress(fan.match)) == WriteProgressText(TakeProgress(host.match)) &&
+               TakeMatchRules(fan.match) == TakeMatchRules(host.match);
+    };
+    ASSERT_TRUE(QTest::qWaitFor(fanHasTheMatch, kWaitMs));
+    ASSERT_EQ(fan.match.Game, GameKind::NineBall);
+
+    // The break, and a yes to the push-out from the player at the table;
+    // then the push-out, and the other player hands the table back.
+    struct Turn {
+        std::initializer_list<int> keys;
+        double power;
+        MessageAnswer answer;
+        PushOut after;
+    };
+    const Turn turns[] = {
+        {{kKeyLeft}, 194, MessageAnswer::Yes, PushOut::Declared},
+        {{kKeyUp}, 40, MessageAnswer::No, PushOut::None},
+    };
+    int answers = 0;
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.power);
+        const int seen = fan.strokesPlayed;
+        const uint32_t shot = host.session()->Shot();
+        screen.answers = {turn.answer};
+        PlayTurn(turn.keys, turn.power);
+        // The answer is a shot of its own, taken on both tables.
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return Settled() && host.session()->Shot() == shot + 2; }, kWaitMs));
+        ++answers;
+        EXPECT_EQ(host.questionsAsked + guest.questionsAsked, answers);
+        EXPECT_EQ(host.match.Rules.Push, turn.after);
+        ExpectSameTables();
+        EXPECT_EQ(host.pushOutAnswers, answers);
+        EXPECT_EQ(guest.pushOutAnswers, answers);
+        // The spectator played the stroke and took the answer as it came.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return fan.strokesPlayed == seen + 1 && fan.pushOutAnswers == answers && fanHasTheMatch();
+            },
+            kWaitMs));
+        EXPECT_EQ(fan.questionsAsked, 0);
+    }
+    EXPECT_EQ(host.session()->Resyncs(), 0);
+    EXPECT_TRUE(host.notices.empty());
+    EXPECT_TRUE(guest.notices.empty());
 }
 
 // When a player leaves, the spectator is told, and its status no longer says

@@ -29,8 +29,10 @@
 #include "progress/MatchFile.h"
 #include "progress/PanelModel.h"
 #include "progress/ProgressFile.h"
+#include "rules/RulesPlay.h"
 #include "table/GameState.h"
 #include "table/TipGrid.h"
+#include "tests/support/NetworkNineBall.h"
 #include "tests/support/RecordingScreen.h"
 #include "window/Keyboard.h"
 
@@ -137,6 +139,19 @@ class Machine final : public MatchTable {
     RackFrames DrawRackFrames() override {
         return In([&] { return table_.DrawRackFrames(); });
     }
+    PushOut PushOutState() override {
+        return In([&] { return table_.PushOutState(); });
+    }
+    bool AskPushOut(PushOut question) override {
+        ++questionsAsked;
+        // The box is open: events go on arriving meanwhile.
+        if (whileAsked)
+            whileAsked(question);
+        return In([&] { return table_.AskPushOut(question); });
+    }
+    void AnswerPushOut(PushOutAnswer answer) override {
+        In([&] { table_.AnswerPushOut(answer); });
+    }
 
     // The player at this machine's keyboard.
     void Keys(std::initializer_list<int> keys) {
@@ -173,6 +188,8 @@ class Machine final : public MatchTable {
     std::vector<std::string> notices;
     int strokesPlayed = 0;
     Stroke lastPlayed;
+    int questionsAsked = 0; // push-out questions put to this machine's player
+    std::function<void(PushOut)> whileAsked;
 };
 
 class LoopbackMatchTest : public ::testing::Test {
@@ -209,6 +226,7 @@ class LoopbackMatchTest : public ::testing::Test {
     }
 
     Machine& AtTable() { return host.match.Shooter == "A" ? host : guest; }
+    Machine& Other(Machine& m) { return &m == &host ? guest : host; }
 
     // Both machines agree on the shot just played.
     bool Settled() const {
@@ -342,6 +360,73 @@ TEST_F(LoopbackMatchTest, RealTableStrokesWithSideDrawAndFollowEndOnTheSameBitsO
         EXPECT_EQ(host.window.pictures.background, guest.window.pictures.background);
     }
     // Every hash agreed as it came: nothing had to be corrected.
+    EXPECT_EQ(host.session()->Resyncs(), 0);
+    EXPECT_EQ(guest.session()->Resyncs(), 0);
+    EXPECT_TRUE(host.notices.empty());
+    EXPECT_TRUE(guest.notices.empty());
+}
+
+TEST_F(LoopbackMatchTest, NineBallsPushOutIsAnsweredOnTheMachineOfThePlayerAtTheTableAndTakenOnBoth) {
+    test::NetworkNineBall nineBall;
+    Connect();
+    ASSERT_EQ(guest.match.Game, GameKind::NineBall);
+    // While one player's box is open, the other machine says who is choosing
+    // and its keys move nothing; nobody plays.
+    for (Machine* m : {&host, &guest})
+        m->whileAsked = [&, m](PushOut question) {
+            Machine& other = Other(*m);
+            const char* status =
+                question == PushOut::Available ? "网络：对方在考虑是否推杆" : "网络：对方在选择由谁击球";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return other.window.BottomBar[4] == status; }, kWaitMs))
+                << other.window.BottomBar[4];
+            EXPECT_FALSE(other.In([] { return LocalPlayerAtTable(); }));
+            EXPECT_FALSE(m->In([] { return LocalPlayerAtTable(); }));
+            const GameState before = other.match;
+            other.Keys({kKeyUp, kKeyEnter});
+            EXPECT_EQ(other.match, before);
+        };
+    const auto expectSameTables = [&] {
+        EXPECT_EQ(host.match, guest.match);
+        EXPECT_EQ(MatchHash(TakeProgress(host.match), TakeMatchRules(host.match)),
+                  MatchHash(TakeProgress(guest.match), TakeMatchRules(guest.match)));
+        EXPECT_EQ(host.window.BottomBar[4], "网络：连线中");
+        EXPECT_EQ(guest.window.BottomBar[4], "网络：连线中");
+    };
+
+    // The break offers the push-out to whoever is at the table after it: yes.
+    screen.answers = {MessageAnswer::Yes};
+    host.Keys({kKeyLeft});
+    host.Strike(194);
+    // The match is shot 0, the break 1, the answer 2.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Settled() && host.session()->Shot() == 3; }, kWaitMs))
+        << static_cast<int>(host.match.Rules.Push) << " " << static_cast<int>(guest.match.Rules.Push)
+        << " shots " << host.session()->Shot() << " " << guest.session()->Shot() << " agreed "
+        << host.Agreed() << guest.Agreed() << " asked " << host.questionsAsked << guest.questionsAsked << " "
+        << host.window.BottomBar[4] << guest.window.BottomBar[4] << host.notices.size()
+        << guest.notices.size();
+    Machine& pusher = AtTable();
+    EXPECT_EQ(pusher.questionsAsked, 1);
+    EXPECT_EQ(Other(pusher).questionsAsked, 0);
+    EXPECT_EQ(screen.messages.back().title, kPushOutTitle);
+    EXPECT_EQ(host.match.Rules.Push, PushOut::Declared);
+    expectSameTables();
+
+    // The push-out; the other player hands the table back.
+    if (pusher.match.CueInHand) {
+        pusher.Click(386, 60);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Other(pusher).match.CueInHand; }, kWaitMs));
+    }
+    screen.answers = {MessageAnswer::No};
+    pusher.Keys({kKeyUp});
+    pusher.Strike(40);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Settled() && host.session()->Shot() == 5; }, kWaitMs))
+        << static_cast<int>(host.match.Rules.Push);
+    EXPECT_EQ(Other(pusher).questionsAsked, 1);
+    EXPECT_EQ(pusher.questionsAsked, 1);
+    EXPECT_EQ(&AtTable(), &pusher);
+    EXPECT_EQ(host.match.Rules.Push, PushOut::None);
+    expectSameTables();
+    EXPECT_TRUE(pusher.In([] { return LocalPlayerAtTable(); }));
     EXPECT_EQ(host.session()->Resyncs(), 0);
     EXPECT_EQ(guest.session()->Resyncs(), 0);
     EXPECT_TRUE(host.notices.empty());
@@ -696,6 +781,37 @@ TEST_F(LoopbackMatchTest, AGuestCannotWipeTheHostsShotLogNorHaveTheMatchSentWith
         EXPECT_EQ(start.ScoreB, opening.record.ScoreB);
         EXPECT_EQ(start.Shooter, "A");
     });
+}
+
+TEST_F(LoopbackMatchTest, APushOutAnswerFromThePlayerNotAtTheTableEndsTheMatchAndTheHostsOwnAnswerStands) {
+    // The host goes on with a nine-ball match whose break kept it at the
+    // table with the push-out offered.
+    test::NetworkNineBall nineBall;
+    host.NewMatch("甲", "乙");
+    host.match.Rules.BreakShot = false;
+    host.match.Rules.Push = PushOut::Available;
+    host.match.Shooter = "A";
+    const uint16_t port = Host(true);
+    Stranger stranger(port);
+    ASSERT_TRUE(stranger.Connected());
+    stranger.Send(Greeting("246810", "乙"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.Last<Match>().has_value(); }, kSlowWaitMs));
+    const Match opening = *stranger.Last<Match>();
+    ASSERT_EQ(opening.rules.rules.Push, PushOut::Available);
+    // While the host's player thinks, the guest answers in their place.
+    host.whileAsked = [&](PushOut) {
+        stranger.Send(PushOutChoice{opening.generation, 1, PushOutAnswer::Decline});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !host.peer.NetworkMatchRunning(); }, kWaitMs));
+    };
+    screen.answers = {MessageAnswer::Yes};
+    stranger.Send(ShotHash{opening.generation, 0, MatchHash(opening.record, opening.rules)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.questionsAsked == 1 && !host.notices.empty(); }, kWaitMs));
+    EXPECT_NE(host.notices[0].find("对方不该在这时选择推杆"), std::string::npos) << host.notices[0];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stranger.Last<Bye>().has_value(); }, kWaitMs));
+    EXPECT_EQ(stranger.Last<Bye>()->reason, ByeReason::Fault);
+    // The forged answer changed nothing; the host's player's yes goes on at this keyboard.
+    EXPECT_EQ(host.match.Rules.Push, PushOut::Declared);
+    EXPECT_EQ(host.match.Shooter, "A");
 }
 
 TEST_F(LoopbackMatchTest, TheGuestTakesTheHostsMatchOnlyWhenItMayComeAndTellsItsPlayerWhy) {
