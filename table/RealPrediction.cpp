@@ -278,16 +278,18 @@ struct PocketZone {
     Bound bounds[3];
     int count;
 };
-// In centre coordinates: the classic zones moved by half a ball.
+// In centre coordinates: the classic zones moved by half a ball, a corner
+// pocket within its depth of one cushion and its reach of the other.
+constexpr double kDepth = kRealTable.cornerDepth, kReach = kRealTable.cornerReach;
 constexpr PocketZone kZones[] = {
-    {PocketId::TopLeft, {{true, true, kLeft + 2}, {false, true, kTop + 12}}, 2},
-    {PocketId::TopLeft, {{true, true, kLeft + 12}, {false, true, kTop + 2}}, 2},
-    {PocketId::TopRight, {{true, false, kRight - 2}, {false, true, kTop + 12}}, 2},
-    {PocketId::TopRight, {{true, false, kRight - 12}, {false, true, kTop + 2}}, 2},
-    {PocketId::BottomLeft, {{true, true, kLeft + 2}, {false, false, kBottom - 12}}, 2},
-    {PocketId::BottomLeft, {{true, true, kLeft + 12}, {false, false, kBottom - 2}}, 2},
-    {PocketId::BottomRight, {{true, false, kRight - 2}, {false, false, kBottom - 12}}, 2},
-    {PocketId::BottomRight, {{true, false, kRight - 12}, {false, false, kBottom - 2}}, 2},
+    {PocketId::TopLeft, {{true, true, kLeft + kDepth}, {false, true, kTop + kReach}}, 2},
+    {PocketId::TopLeft, {{true, true, kLeft + kReach}, {false, true, kTop + kDepth}}, 2},
+    {PocketId::TopRight, {{true, false, kRight - kDepth}, {false, true, kTop + kReach}}, 2},
+    {PocketId::TopRight, {{true, false, kRight - kReach}, {false, true, kTop + kDepth}}, 2},
+    {PocketId::BottomLeft, {{true, true, kLeft + kDepth}, {false, false, kBottom - kReach}}, 2},
+    {PocketId::BottomLeft, {{true, true, kLeft + kReach}, {false, false, kBottom - kDepth}}, 2},
+    {PocketId::BottomRight, {{true, false, kRight - kDepth}, {false, false, kBottom - kReach}}, 2},
+    {PocketId::BottomRight, {{true, false, kRight - kReach}, {false, false, kBottom - kDepth}}, 2},
     {PocketId::TopMiddle,
      {{true, false, kMiddleGapLeft}, {true, true, kMiddleGapRight}, {false, true, kTop}},
      3},
