@@ -254,7 +254,14 @@ TEST_F(BrokerMatchTest, APrivateTableIsJoinedAndWatchedByInvitationAndNothingOfI
         if (!opened)
             continue; // an emptied board
         ++seatMessages;
-        EXPECT_FALSE(DecodeBody(opened->frame.body).message);
+        // A body in clear is the encoding of the message it decodes to; a
+        // sealed body may decode by chance (any first byte of a greeting
+        // does, as a greeting of another version), but never encodes back
+        // to itself.
+        const Decoded decoded = DecodeBody(opened->frame.body);
+        const std::optional<std::string> encoded =
+            decoded.message ? EncodeFrame(*decoded.message) : std::nullopt;
+        EXPECT_FALSE(encoded && encoded->ends_with(opened->frame.body));
         if (opened->frame.body.size() > kPublicKeyBytes) {
             EXPECT_FALSE(DecodeBoard(opened->frame.body.substr(kPublicKeyBytes)).board);
         }
