@@ -6,6 +6,7 @@
 
 #include "assets/DeskPictures.h"
 #include "platform/Desk.h"
+#include "rules/Rounds.h"
 #include "rules/RulesPlay.h"
 #include "table/Aim.h"
 #include "table/AimAids.h"

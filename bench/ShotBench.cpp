@@ -10,12 +10,12 @@
 
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "rules/Shot.h"
 #include "table/Aim.h"
 #include "table/GameState.h"
 #include "table/Physics.h"
 #include "table/Rack.h"
 #include "table/RealPhysics.h"
-#include "table/Shot.h"
 #include "table/TablePhysics.h"
 #include "tests/support/FreshMatch.h"
 

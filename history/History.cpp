@@ -12,9 +12,9 @@
 #include "rules/RulesPlay.h"
 #include "rules/Scoring.h"
 #include "rules/Seats.h"
+#include "rules/Shot.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "table/Shot.h"
 
 namespace pool {
 

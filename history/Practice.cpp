@@ -10,6 +10,7 @@
 #include "platform/Screen.h"
 #include "progress/PanelModel.h"
 #include "rules/GameRules.h"
+#include "rules/Rounds.h"
 #include "rules/RulesPlay.h"
 #include "table/GameState.h"
 #include "table/Physics.h"

@@ -7,8 +7,8 @@
 #include "history/ShotLog.h"
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "rules/Shot.h"
 #include "table/GameState.h"
-#include "table/Shot.h"
 
 namespace pool {
 

@@ -11,6 +11,7 @@
 #include "progress/PanelModel.h"
 #include "progress/RestoreMatch.h"
 #include "rules/Placement.h"
+#include "rules/Rounds.h"
 #include "rules/RulesPlay.h"
 #include "rules/Seats.h"
 #include "table/Aim.h"

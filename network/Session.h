@@ -44,7 +44,7 @@
 #include "network/Protocol.h"
 #include "network/RackDeck.h"
 #include "progress/ProgressFile.h"
-#include "rules/GameKind.h"
+#include "table/GameKind.h"
 
 namespace pool::net {
 

@@ -31,7 +31,7 @@
 #include <string_view>
 
 #include "progress/ProgressFile.h"
-#include "rules/GameKind.h"
+#include "table/GameKind.h"
 #include "table/GameState.h"
 #include "table/TableKind.h"
 

@@ -12,6 +12,7 @@
 #include "progress/ProgressCompanion.h"
 #include "progress/ProgressFile.h"
 #include "progress/RestoreMatch.h"
+#include "rules/Rounds.h"
 #include "rules/RulesPlay.h"
 #include "rules/Seats.h"
 #include "table/Aim.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/GameKind.h"
+#include "table/GameKind.h"
 #include "table/TableKind.h"
 
 namespace pool {

@@ -4,6 +4,7 @@
 
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "rules/Rounds.h"
 #include "rules/RulesPlay.h"
 #include "rules/Scoring.h"
 #include "table/GameState.h"

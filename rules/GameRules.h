@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "rules/GameKind.h"
+#include "table/GameKind.h"
 #include "table/GameState.h"
 #include "table/Physics.h"
 #include "table/TableDescription.h"

@@ -3,7 +3,7 @@
 // nine-ball, after any foul), the player at the table puts it down with a
 // click on the table.
 
-#include "rules/GameKind.h"
+#include "table/GameKind.h"
 #include "table/Physics.h"
 
 namespace pool {

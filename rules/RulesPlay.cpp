@@ -7,6 +7,7 @@
 
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "rules/Rounds.h"
 #include "rules/Seats.h"
 #include "table/Aim.h"
 #include "table/GameState.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "rules/GameRules.h"
+#include "rules/Rounds.h"
 #include "table/Physics.h"
 #include "table/TableDescription.h"
 

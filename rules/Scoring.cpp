@@ -2,6 +2,7 @@
 
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "rules/Rounds.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "rules/GameKind.h"
 #include "table/CueTip.h"
+#include "table/GameKind.h"
 #include "table/TableKind.h"
 
 namespace pool {

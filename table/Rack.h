@@ -34,12 +34,4 @@ void DrawTableAtRest();
 // route length 360, "Select", meter at 0 moving right. No route line is drawn.
 void ResetAimAndStroke();
 
-// Racks the sixteen balls, draws them and resets the round; starts a whole new
-// match when RoundNo is 0, otherwise the next round with the winner breaking.
-void StartRound();
-
-// Shows the shooter's marker, status field and the digit pictures of one score.
-void ShowShooter();
-void ShowScoreDigits(bool playerA, int round, int score);
-
 } // namespace pool

@@ -3,7 +3,7 @@
 # includes only folders listed before it (or itself).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-layers=(platform assets "table rules" progress "computer network history sound appearance help" "window app")
+layers=(platform assets table rules progress "computer network history sound appearance help" "window app")
 rank() {
     local i=0
     for group in "${layers[@]}"; do

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include "rules/Shot.h"
 #include "sound/ShotSounds.h"
 #include "sound/qt/SoundPlayer.h"
-#include "table/Shot.h"
 
 class QAction;
 class QMenu;

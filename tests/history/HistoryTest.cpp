@@ -7,6 +7,7 @@
 
 #include "history/History.h"
 #include "history/Replay.h"
+#include "rules/Rounds.h"
 #include "rules/Scoring.h"
 #include "rules/Seats.h"
 #include "tests/history/HistoryTestSupport.h"

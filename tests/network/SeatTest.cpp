@@ -8,6 +8,7 @@
 #include "assets/DeskPictures.h"
 #include "network/Seat.h"
 #include "platform/Desk.h"
+#include "rules/Rounds.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/support/RecordingScreen.h"

@@ -5,6 +5,7 @@
 #include "assets/DeskPictures.h"
 #include "platform/Desk.h"
 #include "progress/PanelModel.h"
+#include "rules/Rounds.h"
 #include "rules/RulesPlay.h"
 #include "table/GameState.h"
 #include "table/Rack.h"

@@ -8,6 +8,7 @@
 #include "progress/PanelModel.h"
 #include "progress/ProgressFile.h"
 #include "rules/GameRules.h"
+#include "rules/Rounds.h"
 #include "rules/Seats.h"
 #include "table/GameState.h"
 #include "table/Rack.h"

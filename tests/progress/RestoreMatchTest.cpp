@@ -7,6 +7,7 @@
 #include "platform/Desk.h"
 #include "progress/ProgressFile.h"
 #include "progress/RestoreMatch.h"
+#include "rules/Rounds.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "table/StrengthMeter.h"

@@ -5,9 +5,9 @@
 #include "platform/Desk.h"
 #include "rules/GameRules.h"
 #include "rules/Placement.h"
+#include "rules/Shot.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "table/Shot.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
 

@@ -5,6 +5,7 @@
 
 #include "assets/DeskPictures.h"
 #include "platform/Desk.h"
+#include "rules/Rounds.h"
 #include "rules/Scoring.h"
 #include "table/GameState.h"
 #include "table/Rack.h"

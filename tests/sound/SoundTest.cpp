@@ -9,11 +9,11 @@
 
 #include "appearance/Ini.h"
 #include "platform/Files.h"
+#include "rules/Shot.h"
 #include "sound/Mixer.h"
 #include "sound/ShotSounds.h"
 #include "sound/SoundSetting.h"
 #include "sound/Synth.h"
-#include "table/Shot.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
 #include "tests/support/ScratchFolder.h"

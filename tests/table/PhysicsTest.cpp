@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "rules/Shot.h"
 #include "table/Collisions.h"
 #include "table/GameState.h"
 #include "table/Physics.h"
-#include "table/Shot.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
 

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "rules/Shot.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "table/Shot.h"
 #include "table/TablePhysics.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RealStrokeAudit.h"

@@ -5,6 +5,7 @@
 
 #include "assets/DeskPictures.h"
 #include "platform/Desk.h"
+#include "rules/Rounds.h"
 #include "table/GameState.h"
 #include "table/Precision.h"
 #include "table/Rack.h"

@@ -25,6 +25,7 @@
 #include "platform/Desk.h"
 #include "progress/RestoreMatch.h"
 #include "rules/GameRules.h"
+#include "rules/Rounds.h"
 #include "rules/RulesPlay.h"
 #include "rules/Seats.h"
 #include "table/GameState.h"

@@ -14,6 +14,7 @@
 #include "history/Replay.h"
 #include "history/ShotLog.h"
 #include "platform/Desk.h"
+#include "rules/Rounds.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "window/qt/DeskWindow.h"

@@ -8,6 +8,7 @@
 #include "platform/Desk.h"
 #include "progress/PanelModel.h"
 #include "progress/qt/Panel.h"
+#include "rules/Rounds.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "tests/progress/ProgressTestSupport.h"

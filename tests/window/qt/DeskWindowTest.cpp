@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/Desk.h"
+#include "rules/Rounds.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "window/qt/DeskWindow.h"

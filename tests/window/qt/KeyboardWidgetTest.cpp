@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Desk.h"
+#include "rules/Rounds.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
 #include "window/qt/DeskWindow.h"

@@ -11,6 +11,7 @@
 #include "appearance/Ini.h"
 #include "platform/Desk.h"
 #include "platform/Screen.h"
+#include "rules/Rounds.h"
 #include "rules/RulesPlay.h"
 #include "table/AimAids.h"
 #include "table/GameState.h"

@@ -1,4 +1,4 @@
-#include "table/Shot.h"
+#include "rules/Shot.h"
 
 #include <memory>
 #include <vector>

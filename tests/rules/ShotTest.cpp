@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Desk.h"
+#include "rules/Shot.h"
 #include "table/GameState.h"
 #include "table/Rack.h"
-#include "table/Shot.h"
 #include "tests/support/FreshMatch.h"
 #include "tests/support/RecordingScreen.h"
 #include "window/Keyboard.h"

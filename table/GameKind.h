@@ -2,7 +2,8 @@
 // Which game is played on the table, and what a match of eight-ball or
 // nine-ball has to remember between shots beyond the balls themselves: the
 // race, the racks won, the groups, fouls in a row, ball in hand, the push-out
-// and who broke. The points game uses none of it.
+// and who broke. The points game uses none of it. The match record
+// (table/GameState.h) holds it; the rules that read and write it are in rules/.
 
 #include <cstdint>
 
